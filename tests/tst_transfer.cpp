@@ -1,0 +1,487 @@
+#include "filebytes.h"
+#include "filesizelimit.h"
+#include "ftpserver.h"
+#include "modalanswerer.h"
+#include "newsadder.h"
+#include "ordinaryuser.h"
+#include "transfer.h"
+#include "workdir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+static const QString DownloadFailed = QStringLiteral("Произошла ошибка загрузки файла новостей:");
+static const QString SaveFailed = QStringLiteral("Произошла ошибка сохранения файла на жестком диске.");
+static const QString UnreadableUpload =
+    QStringLiteral("Произошла ошибка загрузки файла новостей на сервер - файл не читается с диска");
+static const QString UploadFailed = QStringLiteral("Произошла ошибка сохранения файла на сервере:");
+static const QString Uploaded = QStringLiteral("Файл успешно передан на сервер.");
+
+static QByteArray everyByteValue()
+{
+    return allByteValues() + "\r\n<font color=yellow>\r\n" + allByteValues();
+}
+
+static void typeCredentials(NewsAdder &window, const QString &login, const QString &password)
+{
+    window.findChild<QLineEdit *>(QStringLiteral("loginEdit"))->setText(login);
+    window.findChild<QLineEdit *>(QStringLiteral("passEdit"))->setText(password);
+}
+
+static bool sawStore(const FtpServer &server)
+{
+    return server.log().contains("<- STOR");
+}
+
+class TestTransfer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void downloadSucceeds_data();
+    void downloadSucceeds();
+    void downloadUsesCredentialsOfItsAddress();
+    void downloadFails_data();
+    void downloadFails();
+    void downloadCannotSave_data();
+    void downloadCannotSave();
+    void downloadOntoFullDisk_data();
+    void downloadOntoFullDisk();
+    void uploadSucceeds();
+    void uploadFails_data();
+    void uploadFails();
+    void uploadCannotRead_data();
+    void uploadCannotRead();
+    void uploadTakesFieldsNotAddressCredentials();
+    void credentialsAsTyped_data();
+    void credentialsAsTyped();
+    void uploadErrorHidesPassword();
+    void passwordScrubbing_data();
+    void passwordScrubbing();
+};
+
+void TestTransfer::downloadSucceeds_data()
+{
+    QTest::addColumn<bool>("intoBackup");
+    QTest::addColumn<QByteArray>("onServer");
+
+    QTest::newRow("working copy, every byte value") << false << everyByteValue();
+    QTest::newRow("backup, every byte value") << true << everyByteValue();
+    QTest::newRow("working copy, empty file") << false << QByteArray();
+    QTest::newRow("backup, empty file") << true << QByteArray();
+}
+
+void TestTransfer::downloadSucceeds()
+{
+    QFETCH(bool, intoBackup);
+    QFETCH(QByteArray, onServer);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", onServer);
+    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
+    window.backupFile->setFileName("chosen.bak");
+    QFile *target = intoBackup ? window.backupFile : window.newsFile;
+    QVERIFY(writeFile(target->fileName(), "older and longer contents than the server's"));
+    ModalAnswerer answerer;
+
+    QCOMPARE(intoBackup ? window.downloadBackupFile() : window.downloadNewsFile(), 0);
+
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(readFile(target->fileName()), onServer);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{target->fileName()});
+}
+
+void TestTransfer::downloadUsesCredentialsOfItsAddress()
+{
+    WorkDir dir;
+    FtpServer server({"--no-anonymous"});
+    QVERIFY(server.start());
+    server.putFile("news.html", "page");
+    const QString address = QStringLiteral("ftp://editor:secret@127.0.0.1:%1/news.html").arg(server.port());
+    NewsAdder window(address, server.url("news.html"), "127.0.0.1", server.port());
+    typeCredentials(window, "someone", "else");
+    ModalAnswerer answerer;
+
+    QCOMPARE(window.downloadNewsFile(), 0);
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(readFile("news.html"), QByteArray("page"));
+}
+
+void TestTransfer::downloadFails_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("intoBackup");
+
+    for (const bool intoBackup : {false, true}) {
+        const char *target = intoBackup ? "backup" : "working copy";
+        QTest::addRow("%s, no server", target) << "no server" << intoBackup;
+        QTest::addRow("%s, missing file", target) << "missing file" << intoBackup;
+        QTest::addRow("%s, empty address", target) << "empty address" << intoBackup;
+    }
+}
+
+void TestTransfer::downloadFails()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, intoBackup);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    QString address = server.url("news.html");
+    if (where == "no server")
+        server.stop();
+    else if (where == "empty address")
+        address.clear();
+    NewsAdder window(address, address, "127.0.0.1", server.port());
+    window.backupFile->setFileName("chosen.bak");
+    QFile *target = intoBackup ? window.backupFile : window.newsFile;
+    QVERIFY(writeFile(target->fileName(), "previous contents"));
+    ModalAnswerer answerer;
+
+    QCOMPARE(intoBackup ? window.downloadBackupFile() : window.downloadNewsFile(), -1);
+
+    QCOMPARE(answerer.seen.size(), 1);
+    const QString message = answerer.seen.first().text;
+    QVERIFY2(message.startsWith(DownloadFailed), qPrintable(message));
+    QVERIFY2(message.size() > DownloadFailed.size(), "the network module's error text follows");
+    QVERIFY(message.at(DownloadFailed.size()) != ' ');
+    QCOMPARE(answerer.seen.first().title, QString());
+    QCOMPARE(answerer.seen.first().icon, QMessageBox::NoIcon);
+    QCOMPARE(answerer.seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(readFile(target->fileName()), QByteArray("previous contents"));
+}
+
+void TestTransfer::downloadCannotSave_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("intoBackup");
+
+    for (const bool intoBackup : {false, true}) {
+        const char *target = intoBackup ? "backup" : "working copy";
+        QTest::addRow("%s, read-only file", target) << "read-only file" << intoBackup;
+        QTest::addRow("%s, folder in its place", target) << "folder" << intoBackup;
+        QTest::addRow("%s, no such folder", target) << "no such folder" << intoBackup;
+    }
+}
+
+void TestTransfer::downloadCannotSave()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, intoBackup);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", "server page");
+    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
+    window.backupFile->setFileName("chosen.bak");
+    QFile *target = intoBackup ? window.backupFile : window.newsFile;
+    if (obstacle == "read-only file") {
+        QVERIFY(writeFile(target->fileName(), "previous contents"));
+        QVERIFY(QFile::setPermissions(target->fileName(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    } else if (obstacle == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir(target->fileName()));
+    } else {
+        target->setFileName("no/such/folder/news.html");
+    }
+    ModalAnswerer answerer;
+    qint32 result = 0;
+    {
+        OrdinaryUser user(dir.path());
+        QVERIFY2(user.modesApply(), "file modes must apply to this process");
+        result = intoBackup ? window.downloadBackupFile() : window.downloadNewsFile();
+    }
+
+    QCOMPARE(result, -1);
+
+    QCOMPARE(answerer.texts(), QStringList{SaveFailed});
+    if (obstacle == "read-only file")
+        QCOMPARE(readFile(target->fileName()), QByteArray("previous contents"));
+    else if (obstacle == "folder")
+        QVERIFY(QFileInfo(target->fileName()).isDir());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
+             obstacle == "read-only file" ? QStringList{target->fileName()} : QStringList());
+}
+
+void TestTransfer::downloadOntoFullDisk_data()
+{
+    QTest::addColumn<bool>("intoBackup");
+    QTest::newRow("working copy") << false;
+    QTest::newRow("backup") << true;
+}
+
+void TestTransfer::downloadOntoFullDisk()
+{
+    QFETCH(bool, intoBackup);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    const QByteArray page = QByteArray("<font color=yellow>") + QByteArray(64 * 1024, 'x');
+    server.putFile("news.html", page);
+    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
+    window.backupFile->setFileName("chosen.bak");
+    QFile *target = intoBackup ? window.backupFile : window.newsFile;
+    QVERIFY(writeFile(target->fileName(), "previous contents"));
+    ModalAnswerer answerer;
+
+    qint32 result = 0;
+    {
+        // Room for a part of the page only: the disk fills up in the middle of the write.
+        FileSizeLimit fullDisk(page.size() / 2);
+        QVERIFY(fullDisk.isActive());
+        result = intoBackup ? window.downloadBackupFile() : window.downloadNewsFile();
+    }
+
+    QCOMPARE(result, -1);
+    QCOMPARE(answerer.texts(), QStringList{SaveFailed});
+    QCOMPARE(readFile(target->fileName()), QByteArray("previous contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{target->fileName()});
+
+    // With room again the same download goes through.
+    QCOMPARE(intoBackup ? window.downloadBackupFile() : window.downloadNewsFile(), 0);
+    QCOMPARE(readFile(target->fileName()), page);
+}
+
+void TestTransfer::uploadSucceeds()
+{
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", "old page");
+    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
+    QVERIFY(writeFile("news.html", everyByteValue()));
+    typeCredentials(window, server.user(), server.password());
+    ModalAnswerer answerer;
+
+    QCOMPARE(window.uploadFile(window.newsFile), 0);
+
+    QCOMPARE(answerer.texts(), QStringList{Uploaded});
+    QCOMPARE(answerer.seen.first().title, QString());
+    QCOMPARE(answerer.seen.first().icon, QMessageBox::NoIcon);
+    QCOMPARE(server.fileContents("news.html"), everyByteValue());
+    QCOMPARE(readFile("news.html"), everyByteValue());
+    QCOMPARE(window.login, server.user());
+    QCOMPARE(window.password, server.password());
+}
+
+void TestTransfer::uploadFails_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("wrong password") << "" << "editor" << "wrong";
+    QTest::newRow("unknown user") << "" << "nobody" << "secret";
+    QTest::newRow("empty login and password") << "" << "" << "";
+    QTest::newRow("no server") << "no server" << "editor" << "secret";
+    QTest::newRow("missing folder on the server") << "missing folder" << "editor" << "secret";
+    QTest::newRow("empty address") << "empty address" << "editor" << "secret";
+}
+
+void TestTransfer::uploadFails()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", "server page");
+    QString address = server.url(where == "missing folder" ? "missing/news.html" : "news.html");
+    if (where == "empty address")
+        address.clear();
+    NewsAdder window(server.url("news.html"), address, "127.0.0.1", server.port());
+    QVERIFY(writeFile("news.html", "local page"));
+    typeCredentials(window, login, password);
+    if (where == "no server")
+        server.stop();
+    ModalAnswerer answerer;
+
+    QCOMPARE(window.uploadFile(window.newsFile), -1);
+
+    QCOMPARE(answerer.seen.size(), 1);
+    const QString message = answerer.seen.first().text;
+    QVERIFY2(message.startsWith(UploadFailed), qPrintable(message));
+    QVERIFY2(message.size() > UploadFailed.size(), "the network module's error text follows");
+    if (!password.isEmpty())
+        QVERIFY2(!message.contains(password), qPrintable(message));
+    QCOMPARE(server.fileContents("news.html"), QByteArray("server page"));
+    QCOMPARE(readFile("news.html"), QByteArray("local page"));
+}
+
+void TestTransfer::uploadCannotRead_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("unreadable file") << "unreadable";
+    QTest::newRow("folder in its place") << "folder";
+}
+
+void TestTransfer::uploadCannotRead()
+{
+    QFETCH(QString, obstacle);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", "server page");
+    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
+    typeCredentials(window, server.user(), server.password());
+    window.backupFile->setFileName("chosen.bak");
+    if (obstacle == "unreadable") {
+        QVERIFY(writeFile("chosen.bak", "local page"));
+        QVERIFY(QFile::setPermissions("chosen.bak", QFile::WriteOwner));
+    } else if (obstacle == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("chosen.bak"));
+    }
+    ModalAnswerer answerer;
+    qint32 result = 0;
+    {
+        OrdinaryUser user(dir.path());
+        QVERIFY2(user.modesApply(), "file modes must apply to this process");
+        result = window.uploadFile(window.backupFile);
+    }
+
+    QCOMPARE(result, -1);
+
+    QCOMPARE(answerer.texts(), QStringList{UnreadableUpload});
+    QCOMPARE(server.fileContents("news.html"), QByteArray("server page"));
+    QVERIFY(!sawStore(server));
+}
+
+void TestTransfer::uploadTakesFieldsNotAddressCredentials()
+{
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", "server page");
+    const QString withRightPassword = QStringLiteral("ftp://editor:secret@127.0.0.1:%1/news.html").arg(server.port());
+    const QString withWrongPassword = QStringLiteral("ftp://editor:wrong@127.0.0.1:%1/news.html").arg(server.port());
+    QVERIFY(writeFile("news.html", "local page"));
+    ModalAnswerer answerer;
+
+    NewsAdder rightAddress(server.url("news.html"), withRightPassword, "127.0.0.1", server.port());
+    typeCredentials(rightAddress, "", "");
+    QCOMPARE(rightAddress.uploadFile(rightAddress.newsFile), -1);
+    QCOMPARE(server.fileContents("news.html"), QByteArray("server page"));
+
+    NewsAdder wrongAddress(server.url("news.html"), withWrongPassword, "127.0.0.1", server.port());
+    typeCredentials(wrongAddress, server.user(), server.password());
+    QCOMPARE(wrongAddress.uploadFile(wrongAddress.newsFile), 0);
+    QCOMPARE(server.fileContents("news.html"), QByteArray("local page"));
+    QCOMPARE(answerer.texts().last(), Uploaded);
+}
+
+void TestTransfer::credentialsAsTyped_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("percent escape in the password") << "editor" << "p%41ss";
+    QTest::newRow("URL delimiters") << "editor" << "a@b:c#d/e?f";
+    QTest::newRow("inner space") << "editor" << "two words";
+    QTest::newRow("Cyrillic") << "редактор" << "пароль";
+    QTest::newRow("everything at once") << "ред@к:тор#/%41" << "p%41ss@:#/ й";
+    QTest::newRow("plus and ampersand") << "a+b" << "x&y=z+%2B";
+}
+
+void TestTransfer::credentialsAsTyped()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+
+    WorkDir dir;
+    FtpServer server;
+    server.setUser(login);
+    server.setPassword(password);
+    QVERIFY(server.start());
+    server.putFile("news.html", "server page");
+    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
+    QVERIFY(writeFile("news.html", "local page"));
+    ModalAnswerer answerer;
+
+    // What a decoding of the typed text would give must not log in: the server tells them apart.
+    const QString decoded = QUrl::fromPercentEncoding(password.toUtf8());
+    if (decoded != password) {
+        typeCredentials(window, login, decoded);
+        QCOMPARE(window.uploadFile(window.newsFile), -1);
+        QCOMPARE(server.fileContents("news.html"), QByteArray("server page"));
+    }
+
+    typeCredentials(window, login, password);
+    QCOMPARE(window.uploadFile(window.newsFile), 0);
+    QCOMPARE(answerer.texts().last(), Uploaded);
+    QCOMPARE(server.fileContents("news.html"), QByteArray("local page"));
+}
+
+void TestTransfer::uploadErrorHidesPassword()
+{
+    const QString password = QStringLiteral("p%41ss@:#/ й");
+    WorkDir dir;
+    FtpServer server;
+    server.setPassword(password);
+    QVERIFY(server.start());
+    // A missing folder on the server: the network module's text then names the whole upload address.
+    NewsAdder window(server.url("news.html"), server.url("missing/news.html"), "127.0.0.1", server.port());
+    QVERIFY(writeFile("news.html", "local page"));
+    typeCredentials(window, server.user(), password);
+    ModalAnswerer answerer;
+
+    QCOMPARE(window.uploadFile(window.newsFile), -1);
+
+    QCOMPARE(answerer.seen.size(), 1);
+    const QString message = answerer.seen.first().text;
+    QVERIFY2(message.startsWith(UploadFailed), qPrintable(message));
+    QVERIFY2(message.contains("127.0.0.1") && message.contains(server.user()), qPrintable(message));
+    for (const QString &spelling : {password, QStringLiteral("p%2541ss"), QStringLiteral("p%41ss"),
+                                    QStringLiteral("%D0%B9"), QStringLiteral("%d0%b9"), QStringLiteral("/ й")})
+        QVERIFY2(!message.contains(spelling, Qt::CaseSensitive), qPrintable(spelling + " in " + message));
+}
+
+void TestTransfer::passwordScrubbing_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QUrl url("ftp://127.0.0.1:21/news.html");
+    url.setUserName("editor");
+    url.setPassword("p%41ss@:#/ й", QUrl::DecodedMode);
+    const QString special = url.password();
+    const QString bare = "ftp://editor:@127.0.0.1:21/news.html";
+
+    QTest::newRow("as typed") << special << "x " + special + " y" << "x  y";
+    QTest::newRow("address as the network module shows it") << special << "Error while uploading " + url.toString() + ": no"
+        << "Error while uploading " + bare + ": no";
+    QTest::newRow("fully encoded address") << special << QString::fromLatin1(url.toEncoded()) << bare;
+    QTest::newRow("display form") << special << url.toDisplayString() << url.toDisplayString();
+    QTest::newRow("percent-encoded") << special << QString::fromLatin1(QUrl::toPercentEncoding(special)) << "";
+    QTest::newRow("lower-case escapes") << special << QString::fromLatin1(url.toEncoded()).toLower()
+        << "ftp://editor:@127.0.0.1:21/news.html";
+    QTest::newRow("component pretty form") << special << url.password(QUrl::PrettyDecoded) << "";
+    QTest::newRow("pieces that join up") << "secret" << "ssecretecret!" << "!";
+    QTest::newRow("absent") << "secret" << "Connection refused" << "Connection refused";
+    QTest::newRow("no password") << "" << "ftp://editor@host/" << "ftp://editor@host/";
+}
+
+void TestTransfer::passwordScrubbing()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    const QUrl url = urlWithCredentials("ftp://127.0.0.1:21/news.html", "editor", password);
+    QCOMPARE(url.password(), password);
+    QCOMPARE(withoutPassword(text, url), expected);
+}
+
+QTEST_MAIN(TestTransfer)
+#include "tst_transfer.moc"

@@ -1,0 +1,479 @@
+// Transfers against servers that are slow, die, drop the connection or limit connections, and
+// logins that would smuggle commands to the server: one command at a time, no endless wait, no
+// leaked connection, nothing sent that should not be.
+#include "filebytes.h"
+#include "ftpserver.h"
+#include "modalanswerer.h"
+#include "newsadder.h"
+#include "workdir.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+static const QString Uploaded = QStringLiteral("Файл успешно передан на сервер.");
+static const QString DownloadFailed = QStringLiteral("Произошла ошибка загрузки файла новостей:");
+static const QString UploadFailed = QStringLiteral("Произошла ошибка сохранения файла на сервере:");
+static const QString Question = QStringLiteral(
+    "Произошла ошибка при создании резервной копии. Без резервной копии восстановление будет невозможно. "
+    "Всё равно продолжить загрузку? ");
+static const QString Cancelled = QStringLiteral("Загрузка на сервер отменена.");
+static const QString Caption = QStringLiteral("Выберите имя сохраняемого файла");
+static const QString StoppedAnswering = QStringLiteral("Сервер перестал отвечать");
+static const QString LoginRefused = QStringLiteral(
+    "Логин содержит управляющий символ (перевод строки, возврат каретки или другой). "
+    "На сервер ничего не отправлено; исправьте логин и повторите.");
+static const QString PasswordRefused = QStringLiteral(
+    "Пароль содержит управляющий символ (перевод строки, возврат каретки или другой). "
+    "На сервер ничего не отправлено; исправьте пароль и повторите.");
+
+static const QByteArray Page("<html><body><font color=yellow>\n \nold item<br></body></html>");
+static const QByteArray Item("\n \nabc<br>def<br>\n \n<br>05/12/2026 18:48<br><br>");
+static const QByteArray Published("<html><body><font color=yellow>\n \nabc<br>def<br>\n \n<br>05/12/2026 18:48<br><br>"
+                                  "\n \nold item<br></body></html>");
+
+static const int ShortIdleTimeout = 1500;
+
+static const char *const PublishingButtons[] = {"sendButton", "pushButton", "restoreButton"};
+
+// The editor's window against a running server, an item typed in, the login and password filled in.
+class Editor
+{
+public:
+    explicit Editor(const FtpServer &server)
+        : window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port())
+    {
+        window.findChild<QPlainTextEdit *>("textEdit")->setPlainText("abc\ndef");
+        window.findChild<QDateTimeEdit *>("dateTimeEdit")->setDateTime(QDateTime(QDate(2026, 12, 5), QTime(18, 48)));
+        field("loginEdit")->setText(server.user());
+        field("passEdit")->setText(server.password());
+    }
+
+    QLineEdit *field(const char *name) { return window.findChild<QLineEdit *>(name); }
+    QPushButton *button(const char *name) { return window.findChild<QPushButton *>(name); }
+    void click(const char *name) { button(name)->click(); }
+    bool publishingEnabled()
+    {
+        for (const char *name : PublishingButtons) {
+            if (!button(name)->isEnabled())
+                return false;
+        }
+        return true;
+    }
+
+    NewsAdder window;
+};
+
+static bool busyCursorShown()
+{
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor;
+}
+
+// What the window looked like at one moment during a command.
+struct Moment
+{
+    bool modal = false;            // a message box or file dialog was up
+    bool transferring = false;     // no dialog, and the server had a download or upload on hand
+    bool publishingDisabled = false;
+    bool publishingEnabled = false;
+    bool busyCursor = false;
+    bool editingEnabled = false;   // the editor and the markup buttons
+};
+
+// Looks at the window every few milliseconds while a command runs; the first time it finds the
+// command waiting for a transfer, it clicks every publishing button, as an impatient user would.
+class Watcher : public QObject
+{
+public:
+    Watcher(Editor &editor, const FtpServer &server)
+        : m_editor(editor)
+        , m_server(server)
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start(15);
+    }
+
+    QList<Moment> moments;
+    int clicksDuringWait = 0;
+
+    QList<Moment> waiting() const
+    {
+        QList<Moment> result;
+        for (const Moment &moment : moments) {
+            if (moment.transferring)
+                result << moment;
+        }
+        return result;
+    }
+
+private:
+    void look()
+    {
+        Moment moment;
+        moment.modal = QApplication::activeModalWidget() != nullptr;
+        const int started = m_server.commandCount("RETR") + m_server.commandCount("STOR");
+        // (The server notes a transfer complete just after its last reply: the window may be a step ahead.)
+        moment.transferring = started > m_server.log().count(" completed=") && !moment.modal;
+        moment.publishingEnabled = m_editor.publishingEnabled();
+        moment.publishingDisabled = true;
+        for (const char *name : PublishingButtons)
+            moment.publishingDisabled = moment.publishingDisabled && !m_editor.button(name)->isEnabled();
+        moment.busyCursor = busyCursorShown();
+        moment.editingEnabled = m_editor.window.findChild<QPlainTextEdit *>("textEdit")->isEnabled()
+                                && !m_editor.window.findChild<QPlainTextEdit *>("textEdit")->isReadOnly()
+                                && m_editor.button("boldTagButton")->isEnabled()
+                                && m_editor.button("linkButton")->isEnabled();
+        moments << moment;
+        if (moment.transferring && clicksDuringWait == 0) {
+            ++clicksDuringWait;
+            for (const char *name : PublishingButtons)
+                QTest::mouseClick(m_editor.button(name), Qt::LeftButton);
+        }
+    }
+
+    Editor &m_editor;
+    const FtpServer &m_server;
+    QTimer m_timer;
+};
+
+// Messages compared in order; an expected text ending in ':' is followed by an error text.
+static bool sameMessages(const QStringList &seen, const QStringList &expected)
+{
+    if (seen.size() != expected.size())
+        return false;
+    for (int i = 0; i < seen.size(); ++i) {
+        const bool prefix = expected.at(i).endsWith(':');
+        if (prefix ? !(seen.at(i).startsWith(expected.at(i)) && seen.at(i).size() > expected.at(i).size())
+                   : seen.at(i) != expected.at(i))
+            return false;
+    }
+    return true;
+}
+
+class TestRobustness : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void oneCommandAtATime_data();
+    void oneCommandAtATime();
+    void deadServerGivenUp_data();
+    void deadServerGivenUp();
+    void slowServerNotGivenUp();
+    void connectionClosedAfterEachTransfer_data();
+    void connectionClosedAfterEachTransfer();
+    void threeSendsWithinConnectionLimit();
+    void controlCharactersRefused_data();
+    void controlCharactersRefused();
+    void controlCharacterInSendSendsNothing();
+    void controlCharacterInDownloadAddressRefused();
+};
+
+void TestRobustness::oneCommandAtATime_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("messages");
+
+    QTest::newRow("send") << "sendButton" << QStringList{Uploaded};
+    QTest::newRow("backup") << "pushButton" << QStringList{Caption};
+    QTest::newRow("restore") << "restoreButton" << QStringList{Caption, Uploaded};
+}
+
+void TestRobustness::oneCommandAtATime()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, messages);
+
+    WorkDir dir;
+    FtpServer server({"--stall-downloads", "0.4", "--stall-uploads", "0.4"});
+    QVERIFY(server.start());
+    server.putFile("news.html", Page);
+    QVERIFY(writeFile("chosen.bak", "restored page"));
+    Editor editor(server);
+    ModalAnswerer answerer;
+    if (command != "sendButton")
+        answerer.chooseFile(dir.filePath(command == "pushButton" ? "mine.bak" : "chosen.bak"));
+    Watcher watcher(editor, server);
+
+    editor.click(qPrintable(command));
+
+    QCOMPARE(answerer.texts(), messages);
+    QCOMPARE(answerer.pendingAnswers(), 0);
+    // The clicks during the wait started nothing: one transfer of each kind the command needs.
+    QCOMPARE(watcher.clicksDuringWait, 1);
+    if (command == "sendButton") {
+        QCOMPARE(server.fileContents("news.html"), Published);
+        QCOMPARE(server.commandCount("RETR"), 2);
+        QCOMPARE(server.commandCount("STOR"), 1);
+    } else if (command == "pushButton") {
+        QCOMPARE(readFile("mine.bak"), Page);
+        QCOMPARE(server.commandCount("RETR"), 1);
+    } else {
+        QCOMPARE(server.fileContents("news.html"), QByteArray("restored page"));
+        QCOMPARE(server.commandCount("STOR"), 1);
+    }
+
+    // While the transfers waited: the three buttons off, a busy cursor, the editor and markup usable.
+    const QList<Moment> waiting = watcher.waiting();
+    QVERIFY2(waiting.size() >= 10, qPrintable(QString::number(waiting.size())));
+    for (const Moment &moment : waiting) {
+        QVERIFY(moment.publishingDisabled);
+        QVERIFY(moment.busyCursor);
+        QVERIFY(moment.editingEnabled);
+    }
+    // Never a busy cursor over a dialog.
+    for (const Moment &moment : watcher.moments)
+        QVERIFY(!moment.modal || !moment.busyCursor);
+    // Everything back afterwards.
+    QVERIFY(editor.publishingEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestRobustness::deadServerGivenUp_data()
+{
+    QTest::addColumn<QString>("serverFault");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("faultyMessage");
+
+    QTest::newRow("send, server stops answering mid-download")
+        << "--hang-downloads" << "sendButton" << QStringList{DownloadFailed, Question, Cancelled} << 0;
+    QTest::newRow("send, connection dropped during the upload")
+        << "--drop-uploads" << "sendButton" << QStringList{UploadFailed} << 0;
+    QTest::newRow("backup, server stops answering mid-download")
+        << "--hang-downloads" << "pushButton" << QStringList{Caption, DownloadFailed} << 1;
+    QTest::newRow("restore, connection dropped during the upload")
+        << "--drop-uploads" << "restoreButton" << QStringList{Caption, UploadFailed} << 1;
+}
+
+void TestRobustness::deadServerGivenUp()
+{
+    QFETCH(QString, serverFault);
+    QFETCH(QString, command);
+    QFETCH(QStringList, messages);
+    QFETCH(int, faultyMessage);
+
+    WorkDir dir;
+    // A page large enough for "mid-download" to mean something: half of it arrives, then nothing.
+    const QByteArray page = Page + QByteArray(200 * 1024, 'x');
+    FtpServer server({serverFault, "1"});
+    QVERIFY(server.start());
+    server.putFile("news.html", page);
+    QVERIFY(writeFile("chosen.bak", "restored page"));
+    Editor editor(server);
+    editor.window.setTransferIdleTimeout(ShortIdleTimeout);
+    ModalAnswerer answerer;
+    if (command == "pushButton")
+        answerer.chooseFile(dir.filePath("mine.bak"));
+    if (command == "restoreButton")
+        answerer.chooseFile(dir.filePath("chosen.bak"));
+    if (messages.contains(Question)) {
+        answerer.clickButton(QMessageBox::Ok);
+        answerer.clickButton(QMessageBox::Cancel);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    editor.click(qPrintable(command));
+    const qint64 elapsed = clock.elapsed();
+
+    QVERIFY2(sameMessages(answerer.texts(), messages), qPrintable(answerer.texts().join(" | ")));
+    QVERIFY2(answerer.texts().at(faultyMessage).contains(StoppedAnswering), qPrintable(answerer.texts().at(faultyMessage)));
+    QVERIFY2(elapsed >= ShortIdleTimeout && elapsed < ShortIdleTimeout + 3000, qPrintable(QString::number(elapsed)));
+    QVERIFY(editor.publishingEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(server.fileContents("news.html"), page);
+    QVERIFY(!QFile::exists("mine.bak"));
+
+    // The server answers again: the next send goes through.
+    answerer.seen.clear();
+    editor.click("sendButton");
+    QCOMPARE(answerer.texts(), QStringList{Uploaded});
+    QByteArray published = page;
+    QCOMPARE(server.fileContents("news.html"), published.insert(Page.indexOf("<font color=yellow>") + 19, Item));
+}
+
+void TestRobustness::slowServerNotGivenUp()
+{
+    WorkDir dir;
+    // The page comes in eight pieces 0.4 s apart: longer than the watchdog's time in all, but
+    // never that long without a byte.
+    FtpServer server({"--trickle-downloads", "0.4"});
+    QVERIFY(server.start());
+    server.putFile("news.html", Page);
+    Editor editor(server);
+    editor.window.setTransferIdleTimeout(ShortIdleTimeout);
+    ModalAnswerer answerer;
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(editor.window.downloadNewsFile(), qint32(0));
+
+    QVERIFY2(clock.elapsed() > ShortIdleTimeout * 3 / 2, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(readFile("news.html"), Page);
+}
+
+void TestRobustness::connectionClosedAfterEachTransfer_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<qint32>("result");
+    QTest::addColumn<int>("times");
+
+    // Six in a row: each must give its connection back, or a host that limits them refuses the next.
+    QTest::newRow("download into the working copy") << "news" << 0 << 6;
+    QTest::newRow("download into a backup") << "backup" << 0 << 6;
+    QTest::newRow("upload") << "upload" << 0 << 6;
+    QTest::newRow("download of a missing file") << "missing" << -1 << 6;
+    // (The server answers a wrong password only after three seconds.)
+    QTest::newRow("upload with a wrong password") << "wrong password" << -1 << 2;
+}
+
+void TestRobustness::connectionClosedAfterEachTransfer()
+{
+    QFETCH(QString, operation);
+    QFETCH(qint32, result);
+    QFETCH(int, times);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    if (operation != "missing")
+        server.putFile("news.html", Page);
+    QVERIFY(writeFile("news.html", Page));
+    Editor editor(server);
+    if (operation == "wrong password")
+        editor.field("passEdit")->setText("wrong");
+    editor.window.backupFile->setFileName("chosen.bak");
+    ModalAnswerer answerer;
+
+    for (int i = 0; i < times; ++i) {
+        qint32 outcome = 0;
+        if (operation == "backup")
+            outcome = editor.window.downloadBackupFile();
+        else if (operation == "upload" || operation == "wrong password")
+            outcome = editor.window.uploadFile(editor.window.newsFile);
+        else
+            outcome = editor.window.downloadNewsFile();
+        QCOMPARE(outcome, result);
+        QTRY_COMPARE_WITH_TIMEOUT(server.openSessions(), 0, 3000);
+    }
+    QCOMPARE(server.log().count("FTP session opened (connect)"), times);
+}
+
+void TestRobustness::threeSendsWithinConnectionLimit()
+{
+    WorkDir dir;
+    FtpServer server({"--max-cons-per-ip", "3"});
+    QVERIFY(server.start());
+    server.putFile("news.html", "<font color=yellow>");
+    Editor editor(server);
+    ModalAnswerer answerer;
+
+    editor.click("sendButton");
+    editor.click("sendButton");
+    editor.click("sendButton");
+
+    QCOMPARE(answerer.texts(), (QStringList{Uploaded, Uploaded, Uploaded}));
+    QCOMPARE(server.fileContents("news.html"), "<font color=yellow>" + Item + Item + Item);
+    QVERIFY(!server.log().contains("Too many connections"));
+    QTRY_COMPARE_WITH_TIMEOUT(server.openSessions(), 0, 3000);
+}
+
+void TestRobustness::controlCharactersRefused_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("errorText");
+
+    const QString editor = QStringLiteral("editor");
+    const QString secret = QStringLiteral("secret");
+    QTest::newRow("line feed in the login") << "editor\nDELE news.html" << secret << LoginRefused;
+    QTest::newRow("carriage return in the login") << "editor\r" << secret << LoginRefused;
+    QTest::newRow("command after the password") << editor << "secret\r\nDELE news.html" << PasswordRefused;
+    QTest::newRow("line feed in the password") << editor << "sec\nret" << PasswordRefused;
+    QTest::newRow("carriage return in the password") << editor << "secret\r" << PasswordRefused;
+    QTest::newRow("NUL in the password") << editor << QString("sec") + QChar(0) + "ret" << PasswordRefused;
+    QTest::newRow("tab in the password") << editor << "sec\tret" << PasswordRefused;
+    QTest::newRow("escape in the password") << editor << "sec\x1bret" << PasswordRefused;
+    QTest::newRow("DEL in the password") << editor << "sec\x7fret" << PasswordRefused;
+    QTest::newRow("C1 next-line in the password") << editor << QString("sec") + QChar(0x85) + "ret" << PasswordRefused;
+}
+
+void TestRobustness::controlCharactersRefused()
+{
+    QFETCH(QString, login);
+    QFETCH(QString, password);
+    QFETCH(QString, errorText);
+
+    WorkDir dir;
+    FtpServer server;
+    server.setPassword("secret");
+    QVERIFY(server.start());
+    server.putFile("news.html", Page);
+    QVERIFY(writeFile("news.html", "local page"));
+    Editor editor(server);
+    editor.field("loginEdit")->setText(login);
+    editor.field("passEdit")->setText(password);
+    ModalAnswerer answerer;
+
+    QCOMPARE(editor.window.uploadFile(editor.window.newsFile), qint32(-1));
+
+    QCOMPARE(answerer.texts(), QStringList{UploadFailed + errorText});
+    QVERIFY(!answerer.texts().first().contains(password));
+    // Not even a connection was made.
+    QVERIFY2(!server.log().contains("FTP session opened"), server.log().constData());
+    QCOMPARE(server.fileContents("news.html"), Page);
+    QVERIFY(editor.publishingEnabled());
+}
+
+void TestRobustness::controlCharacterInSendSendsNothing()
+{
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", Page);
+    Editor editor(server);
+    editor.field("passEdit")->setText("secret\r\nDELE news.html");
+    ModalAnswerer answerer;
+
+    editor.click("sendButton");
+
+    QCOMPARE(answerer.texts(), QStringList{UploadFailed + PasswordRefused});
+    // The two downloads went as always (anonymously); from the upload the server saw nothing.
+    QCOMPARE(server.commandCount("RETR"), 2);
+    QCOMPARE(server.commandCount("USER"), 2);
+    QVERIFY(!server.log().contains("USER editor"));
+    QCOMPARE(server.commandCount("STOR"), 0);
+    QCOMPARE(server.commandCount("DELE"), 0);
+    QCOMPARE(server.fileContents("news.html"), Page);
+    QVERIFY(editor.publishingEnabled());
+}
+
+void TestRobustness::controlCharacterInDownloadAddressRefused()
+{
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", Page);
+    // The settings' address may carry a login of its own: an encoded line end in it is refused too.
+    const QString address = "ftp://anonymous:x%0D%0ADELE%20news.html@127.0.0.1:" + QString::number(server.port()) + "/news.html";
+    NewsAdder window(address, server.url("news.html"), "127.0.0.1", server.port());
+    ModalAnswerer answerer;
+
+    QCOMPARE(window.downloadNewsFile(), qint32(-1));
+
+    QCOMPARE(answerer.texts(), QStringList{DownloadFailed + PasswordRefused});
+    QVERIFY(!server.log().contains("FTP session opened"));
+    QCOMPARE(server.fileContents("news.html"), Page);
+    QVERIFY(!QFile::exists("news.html"));
+}
+
+QTEST_MAIN(TestRobustness)
+#include "tst_robustness.moc"

@@ -1,0 +1,130 @@
+// settings.ini as people write it, and commands that start without the addresses they need.
+#include "ftpserver.h"
+#include "filebytes.h"
+#include "modalanswerer.h"
+#include "newsadder.h"
+#include "settings.h"
+#include "windowinput.h"
+#include "workdir.h"
+
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void values_data();
+    void values();
+    void commandWithoutAddress_data();
+    void commandWithoutAddress();
+};
+
+void TestSettings::values_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("remotePath");   // as read
+    QTest::addColumn<QString>("problemKey");   // the key a problem is reported for, or empty
+    QTest::addColumn<QString>("advice");       // how the problem says to write it
+
+    QTest::newRow("Cyrillic path in UTF-8")
+        << QByteArray("remotepath=ftp://127.0.0.1/новости/news.html\n")
+        << "ftp://127.0.0.1/новости/news.html" << "" << "";
+    QTest::newRow("comma makes a list")
+        << QByteArray("remotepath=ftp://127.0.0.1/a,b.html\n")
+        << "" << "remotepath" << "remotepath=\"ftp://127.0.0.1/a,b.html\"";
+    QTest::newRow("semicolon cuts the value")
+        << QByteArray("host=x\nremotepath=ftp://editor:pa;ss@127.0.0.1/news.html\n")
+        << "ftp://editor:pa" << "remotepath" << "remotepath=\"ftp://editor:pa;ss@127.0.0.1/news.html\"";
+    QTest::newRow("quoted comma and semicolon are read whole")
+        << QByteArray("remotepath=\"ftp://editor:pa;ss@127.0.0.1/a,b.html\"\n")
+        << "ftp://editor:pa;ss@127.0.0.1/a,b.html" << "" << "";
+    QTest::newRow("comment lines and other keys are no problem")
+        << QByteArray("; where, from; what\nremotepath=ftp://h/n.html\nother=a,b\n")
+        << "ftp://h/n.html" << "" << "";
+    QTest::newRow("upload address under [General]")
+        << QByteArray("[General]\nremoteFTPpath=ftp://h/a;b\n")
+        << "" << "remoteFTPpath" << "remoteFTPpath=\"ftp://h/a;b\"";
+    QTest::newRow("keys of another group are not read")
+        << QByteArray("[server]\nremotepath=ftp://h/a,b\n") << "" << "" << "";
+}
+
+void TestSettings::values()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, remotePath);
+    QFETCH(QString, problemKey);
+    QFETCH(QString, advice);
+
+    WorkDir dir;
+    QVERIFY(writeFile("settings.ini", ini));
+    const Settings settings = readSettings("settings.ini");
+    QCOMPARE(settings.remotePath, remotePath);
+    if (problemKey.isEmpty()) {
+        QCOMPARE(settings.problems, QStringList());
+        return;
+    }
+    QCOMPARE(settings.problems.size(), 1);
+    QVERIFY2(settings.problems.first().contains(" ключа " + problemKey + " "), qPrintable(settings.problems.first()));
+    QVERIFY2(settings.problems.first().endsWith("\n" + advice), qPrintable(settings.problems.first()));
+    // The advice, written into the file, reads the value whole.
+    QVERIFY(writeFile("settings.ini", advice.toUtf8()));
+    const Settings fixed = readSettings("settings.ini");
+    QCOMPARE(fixed.problems, QStringList());
+    QCOMPARE(problemKey == "remotepath" ? fixed.remotePath : fixed.remoteFtpPath,
+             advice.section('"', 1, 1));
+}
+
+void TestSettings::commandWithoutAddress_data()
+{
+    QTest::addColumn<QByteArray>("ini");           // null: no settings.ini at all
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expectedStart");
+
+    const QString noFile = "Не найден файл настроек settings.ini. Программа ищет его в папке, из которой запущена: ";
+    const QString noKey = "В файле настроек settings.ini (папка ";
+    QTest::newRow("send, no settings.ini") << QByteArray() << "sendButton" << "remotepath" << noFile;
+    QTest::newRow("backup, no settings.ini") << QByteArray() << "pushButton" << "remotepath" << noFile;
+    QTest::newRow("restore, no settings.ini") << QByteArray() << "restoreButton" << "remotepath" << noFile;
+    QTest::newRow("send, upload address empty")
+        << QByteArray("remotepath=SERVER\nremoteFTPpath=\n") << "sendButton" << "remoteFTPpath" << noKey;
+    QTest::newRow("restore, upload address missing")
+        << QByteArray("remotepath=SERVER\n") << "restoreButton" << "remoteFTPpath" << noKey;
+    QTest::newRow("backup, download address empty")
+        << QByteArray("remotepath=\nremoteFTPpath=SERVER\n") << "pushButton" << "remotepath" << noKey;
+}
+
+void TestSettings::commandWithoutAddress()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, button);
+    QFETCH(QString, key);
+    QFETCH(QString, expectedStart);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", "<font color=yellow>page");
+    if (!ini.isNull())
+        QVERIFY(writeFile("settings.ini", ini.replace("SERVER", server.url("news.html").toUtf8())));
+    const Settings settings = readSettings("settings.ini");
+    NewsAdder window(settings.remotePath, settings.remoteFtpPath, settings.host, settings.port);
+    typeCredentials(window, server.user(), server.password());
+    ModalAnswerer answerer;
+
+    click(window, button.toLatin1());
+
+    // One message, no file dialog, nothing fetched or sent.
+    QCOMPARE(answerer.seen.size(), 1);
+    const QString message = answerer.seen.first().text;
+    QVERIFY2(message.startsWith(expectedStart), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(dir.path())) && message.contains(QRegularExpression("ключ " + key + "\\b")),
+             qPrintable(message));
+    QVERIFY2(message.endsWith("Ничего не загружено и не отправлено."), qPrintable(message));
+    QVERIFY(!server.log().contains("RETR") && !server.log().contains("STOR"));
+    QCOMPARE(server.fileContents("news.html"), QByteArray("<font color=yellow>page"));
+}
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

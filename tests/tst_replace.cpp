@@ -138,9 +138,12 @@ void TestReplace::anotherEditorPublishes_data()
     QTest::addColumn<QString>("changedAfter");  // downloads after which the other editor sends
     QTest::addColumn<bool>("published");
     QTest::addColumn<int>("uploads");
+    QTest::addColumn<QString>("downloadFrom");  // an address of its own for the same page, %1: port
 
-    QTest::newRow("between our download and our upload") << "2" << true << 2;
-    QTest::newRow("before each of three tries") << "2,3,4" << false << 3;
+    QTest::newRow("between our download and our upload") << "2" << true << 2 << "";
+    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "";
+    QTest::newRow("page downloaded through another address")
+        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html";
 }
 
 void TestReplace::anotherEditorPublishes()
@@ -148,12 +151,15 @@ void TestReplace::anotherEditorPublishes()
     QFETCH(QString, changedAfter);
     QFETCH(bool, published);
     QFETCH(int, uploads);
+    QFETCH(QString, downloadFrom);
 
     WorkDir dir;
     FtpServer server({"--change-after-downloads", changedAfter});
     QVERIFY(server.start());
     server.putFile("news.html", Page);
     Editor editor(server);
+    if (!downloadFrom.isEmpty())
+        editor.window.remotePath = downloadFrom.arg(server.port());
     ModalAnswerer answerer;
 
     editor.send();

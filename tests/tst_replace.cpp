@@ -1,0 +1,241 @@
+// Sends against servers that fail while the page is being replaced or refuse to rename onto it, or
+// where another editor publishes at the same time: the live page is the old one or the new one,
+// whole, no editor's item is lost, and a send logs in once.
+#include "editor.h"
+#include "filebytes.h"
+#include "ftpserver.h"
+#include "messages.h"
+#include "modalanswerer.h"
+#include "newsadder.h"
+#include "newspages.h"
+#include "windowinput.h"
+#include "workdir.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+static const QByteArray Marker("<font color=yellow>");
+
+// A page large enough for "in the middle of the upload" to mean something.
+static QByteArray largePage()
+{
+    return "<html><body>" + Marker + "\n" + QByteArray(2 * 1024 * 1024, 'x') + "\n</body></html>";
+}
+
+static QByteArray withItem(QByteArray page, const QByteArray &item = WorkedItem)
+{
+    return page.insert(page.indexOf(Marker) + Marker.size(), item);
+}
+
+// Everything in the server's folder, hidden files too: temporary and set-aside copies show up here.
+static QStringList filesOn(const FtpServer &server)
+{
+    return QDir(server.root()).entryList(QDir::Files | QDir::Hidden);
+}
+
+// A visitor reading the live page over and over while a send runs.
+class PageReader
+{
+public:
+    PageReader(const QString &path, const QList<QByteArray> &whole)
+        : m_thread([this, path, whole] {
+            while (!m_stop) {
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    ++missing;
+                else if (!whole.contains(file.readAll()))
+                    ++partial;
+                ++reads;
+            }
+        })
+    {
+    }
+    ~PageReader() { stop(); }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    std::atomic<int> reads{0}, partial{0}, missing{0};
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class TestReplace : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pageWholeOrUntouched_data();
+    void pageWholeOrUntouched();
+    void anotherEditorPublishes_data();
+    void anotherEditorPublishes();
+    void refusedAddresses_data();
+    void refusedAddresses();
+};
+
+void TestReplace::pageWholeOrUntouched_data()
+{
+    QTest::addColumn<QStringList>("serverArgs");
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<QString>("words");       // in the failure message
+    QTest::addColumn<int>("missingAllowed");  // commands after which the server found no page
+
+    QTest::newRow("ordinary server") << QStringList() << true << "" << 0;
+    // The page is away only between the two renames: while the second one's RNFR and RNTO run.
+    QTest::newRow("rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2;
+    QTest::newRow("connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0;
+    QTest::newRow("server keeps only a part") << QStringList{"--truncate-uploads", "1"} << false << "байт" << 0;
+}
+
+void TestReplace::pageWholeOrUntouched()
+{
+    QFETCH(QStringList, serverArgs);
+    QFETCH(bool, published);
+    QFETCH(QString, words);
+    QFETCH(int, missingAllowed);
+
+    WorkDir dir;
+    FtpServer server(serverArgs + QStringList{"--watch", "news.html"});
+    QVERIFY(server.start());
+    const QByteArray page = largePage();
+    server.putFile("news.html", page);
+    Editor editor(server);
+    ModalAnswerer answerer;
+    PageReader visitor(QDir(server.root()).filePath("news.html"), {page, withItem(page)});
+
+    editor.send();
+    visitor.stop();
+
+    QVERIFY2(sameMessages(answerer.texts(), {published ? Uploaded : UploadFailed}),
+             qPrintable(answerer.texts().join(" | ")));
+    QVERIFY2(answerer.texts().first().contains(words), qPrintable(answerer.texts().first()));
+    QVERIFY(server.fileContents("news.html") == (published ? withItem(page) : page));
+    QCOMPARE(filesOn(server), QStringList{"news.html"});
+    QVERIFY(visitor.reads > 0);
+    QCOMPARE(int(visitor.partial), 0);
+    const QByteArray log = server.log();
+    QVERIFY2(log.count("WATCH: news.html missing") <= missingAllowed, log.mid(log.indexOf("WATCH"), 600).constData());
+    QCOMPARE(server.commandCount("DELE") > 0, !serverArgs.isEmpty());
+    // One connection and one login for the whole send.
+    if (published) {
+        QCOMPARE(server.log().count("FTP session opened (connect)"), 1);
+        QCOMPARE(server.commandCount("USER"), 1);
+    }
+}
+
+void TestReplace::anotherEditorPublishes_data()
+{
+    QTest::addColumn<QString>("changedAfter");  // downloads after which the other editor sends
+    QTest::addColumn<bool>("published");
+    QTest::addColumn<int>("uploads");
+    QTest::addColumn<QString>("downloadFrom");  // an address of its own for the same page, %1: port
+
+    QTest::newRow("between our download and our upload") << "2" << true << 2 << "";
+    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "";
+    QTest::newRow("page downloaded through another address")
+        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html";
+}
+
+void TestReplace::anotherEditorPublishes()
+{
+    QFETCH(QString, changedAfter);
+    QFETCH(bool, published);
+    QFETCH(int, uploads);
+    QFETCH(QString, downloadFrom);
+
+    WorkDir dir;
+    FtpServer server({"--change-after-downloads", changedAfter});
+    QVERIFY(server.start());
+    server.putFile("news.html", Page);
+    Editor editor(server);
+    if (!downloadFrom.isEmpty())
+        editor.window.remotePath = downloadFrom.arg(server.port());
+    ModalAnswerer answerer;
+
+    editor.send();
+
+    QVERIFY2(sameMessages(answerer.texts(), {published ? Uploaded : UploadFailed}),
+             qPrintable(answerer.texts().join(" | ")));
+    const QByteArray onServer = server.fileContents("news.html");
+    QByteArray others = Page;
+    for (const QString &download : changedAfter.split(','))
+        others = withItem(others, "<p>another editor's item " + download.toLatin1() + "</p>");
+    QCOMPARE(onServer, published ? withItem(others) : others);
+    QCOMPARE(server.commandCount("STOR"), uploads);
+    QCOMPARE(filesOn(server), QStringList{"news.html"});
+    // The automatic backup is the page as the send first found it.
+    QCOMPARE(backupsIn(dir).size(), 1);
+    QCOMPARE(readFile(backupsIn(dir).first()), Page);
+}
+
+void TestReplace::refusedAddresses_data()
+{
+    QTest::addColumn<QString>("download");  // %1: the server's port, %2: the working directory
+    QTest::addColumn<QString>("upload");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("shown");     // what the message says of the address
+
+    const QString good = "ftp://127.0.0.1:%1/news.html";
+    QTest::newRow("port above 65535") << "ftp://127.0.0.1:99999/news.html" << good << DownloadFailed << "99999";
+    QTest::newRow("port 0") << good << "ftp://127.0.0.1:0/news.html" << UploadFailed << "«0»";
+    QTest::newRow("fragment") << good << "ftp://127.0.0.1:%1/news#2.html" << UploadFailed << "news#2.html";
+    QTest::newRow("trailing space") << good << "ftp://127.0.0.1:%1/news.html " << UploadFailed << "news.html »";
+    QTest::newRow("leading space") << " " + good << good << DownloadFailed << "« ftp://";
+    QTest::newRow("query") << good + "?x=1" << good << DownloadFailed << "news.html?x=1";
+    QTest::newRow("no file name") << good << "ftp://127.0.0.1:%1/" << UploadFailed << "%1/»";
+    QTest::newRow("local file to read") << "file://%2/page.html" << good << DownloadFailed << "file://";
+    QTest::newRow("local file to write") << good << "file://%2/page.html" << UploadFailed << "file://";
+    QTest::newRow("scheme not spoken") << good << "sftp://127.0.0.1:%1/news.html" << UploadFailed << "sftp";
+    QTest::newRow("password left out") << good << "ftp://editor:topsecret@127.0.0.1:%1/news.html#" << UploadFailed
+        << "ftp://editor@127.0.0.1:";
+}
+
+// Every command refuses before it asks for a file, reads, writes or connects.
+void TestReplace::refusedAddresses()
+{
+    QFETCH(QString, download);
+    QFETCH(QString, upload);
+    QFETCH(QString, prefix);
+    QFETCH(QString, shown);
+
+    WorkDir dir;
+    FtpServer server;
+    QVERIFY(server.start());
+    server.putFile("news.html", Page);
+    QVERIFY(writeFile("page.html", "a local file"));
+    const auto filled = [&](const QString &address) { return QString(address).arg(server.port()).arg(dir.path()); };
+    NewsAdder window(filled(download), filled(upload), "127.0.0.1", server.port());
+    typeCredentials(window, server.user(), server.password());
+    ModalAnswerer answerer;
+
+    // A backup needs only the download address, so a bad upload address leaves it alone.
+    int refusing = 0;
+    for (const char *button : PublishingButtons) {
+        if (prefix == DownloadFailed || QLatin1String(button) != "pushButton") {
+            click(window, button);
+            ++refusing;
+        }
+    }
+
+    QCOMPARE(answerer.seen.size(), refusing);
+    for (const QString &text : answerer.texts()) {
+        QVERIFY2(text.startsWith(prefix) && text.contains(filled(shown)), qPrintable(text));
+        QVERIFY2(!text.contains("topsecret"), qPrintable(text));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"page.html"});
+    QCOMPARE(readFile("page.html"), QByteArray("a local file"));
+    QVERIFY(!server.log().contains("FTP session opened"));
+}
+
+QTEST_MAIN(TestReplace)
+#include "tst_replace.moc"

@@ -195,7 +195,8 @@ void TestReplace::refusedAddresses_data()
     QTest::newRow("no file name") << good << "ftp://127.0.0.1:%1/" << UploadFailed << "%1/»";
     QTest::newRow("local file to read") << "file://%2/page.html" << good << DownloadFailed << "file://";
     QTest::newRow("local file to write") << good << "file://%2/page.html" << UploadFailed << "file://";
-    QTest::newRow("scheme not spoken") << good << "sftp://127.0.0.1:%1/news.html" << UploadFailed << "sftp";
+    QTest::newRow("scheme not spoken") << good << "scp://127.0.0.1:%1/news.html" << UploadFailed
+        << "«scp» не поддерживается, годятся только ftp, ftpes, ftps, sftp, http, https";
     QTest::newRow("password left out") << good << "ftp://editor:topsecret@127.0.0.1:%1/news.html#" << UploadFailed
         << "ftp://editor@127.0.0.1:";
 }

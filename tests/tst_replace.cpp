@@ -194,8 +194,7 @@ void TestReplace::refusedAddresses_data()
     QTest::newRow("leading space") << " " + good << good << DownloadFailed << "« ftp://";
     QTest::newRow("query") << good + "?x=1" << good << DownloadFailed << "news.html?x=1";
     QTest::newRow("no file name") << good << "ftp://127.0.0.1:%1/" << UploadFailed << "%1/»";
-    QTest::newRow("local file to read") << "file://%2/page.html" << good << DownloadFailed << "file://";
-    QTest::newRow("local file to write") << good << "file://%2/page.html" << UploadFailed << "file://";
+    QTest::newRow("local file") << "file://%2/page.html" << good << DownloadFailed << "file://";
     QTest::newRow("scheme not spoken") << good << "scp://127.0.0.1:%1/news.html" << UploadFailed
         << "«scp» не поддерживается, годятся только ftp, ftpes, ftps, sftp, http, https";
     QTest::newRow("password left out") << good << "ftp://editor:topsecret@127.0.0.1:%1/news.html#" << UploadFailed

@@ -8,6 +8,7 @@
 #include "modalanswerer.h"
 #include "newsadder.h"
 #include "newspages.h"
+#include "scripteduser.h"
 #include "workdir.h"
 
 #include <QApplication>
@@ -268,38 +269,38 @@ void TestRobustness::slowServerNotGivenUp()
     FtpServer server({"--trickle-downloads", "0.4"});
     QVERIFY(server.start());
     server.putFile("news.html", Page);
-    Editor editor(server);
-    editor.window.setTransferIdleTimeout(ShortIdleTimeout);
-    ModalAnswerer answerer;
+    ServerAccess access = accessTo(server);
+    access.idleTimeout = ShortIdleTimeout;
+    ScriptedPublisher desk(access);
 
     QElapsedTimer clock;
     clock.start();
-    QCOMPARE(editor.window.downloadNewsFile(), qint32(0));
+    QVERIFY(desk.publisher.fetchWorkingCopy().succeeded());
 
     QVERIFY2(clock.elapsed() > ShortIdleTimeout * 3 / 2, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(answerer.texts(), QStringList());
+    QCOMPARE(desk.user.seen, QStringList());
     QCOMPARE(readFile("news.html"), Page);
 }
 
 void TestRobustness::connectionClosedAfterEachTransfer_data()
 {
     QTest::addColumn<QString>("operation");
-    QTest::addColumn<qint32>("result");
+    QTest::addColumn<bool>("succeeds");
     QTest::addColumn<int>("times");
 
     // Six in a row: each must give its connection back, or a host that limits them refuses the next.
-    QTest::newRow("download into the working copy") << "news" << 0 << 6;
-    QTest::newRow("download into a backup") << "backup" << 0 << 6;
-    QTest::newRow("upload") << "upload" << 0 << 6;
-    QTest::newRow("download of a missing file") << "missing" << -1 << 6;
+    QTest::newRow("download into the working copy") << "news" << true << 6;
+    QTest::newRow("download into a backup") << "backup" << true << 6;
+    QTest::newRow("upload") << "upload" << true << 6;
+    QTest::newRow("download of a missing file") << "missing" << false << 6;
     // (The server answers a wrong password only after three seconds.)
-    QTest::newRow("upload with a wrong password") << "wrong password" << -1 << 2;
+    QTest::newRow("upload with a wrong password") << "wrong password" << false << 2;
 }
 
 void TestRobustness::connectionClosedAfterEachTransfer()
 {
     QFETCH(QString, operation);
-    QFETCH(qint32, result);
+    QFETCH(bool, succeeds);
     QFETCH(int, times);
 
     WorkDir dir;
@@ -308,21 +309,20 @@ void TestRobustness::connectionClosedAfterEachTransfer()
     if (operation != "missing")
         server.putFile("news.html", Page);
     QVERIFY(writeFile("news.html", Page));
-    Editor editor(server);
+    ScriptedPublisher desk(server);
     if (operation == "wrong password")
-        editor.field("passEdit")->setText("wrong");
-    editor.window.backupFile->setFileName("chosen.bak");
-    ModalAnswerer answerer;
+        desk.typeLogin(server.user(), "wrong");
+    Publisher &publisher = desk.publisher;
 
     for (int i = 0; i < times; ++i) {
-        qint32 outcome = 0;
+        PublishResult outcome;
         if (operation == "backup")
-            outcome = editor.window.downloadBackupFile();
+            outcome = publisher.fetchBackup("chosen.bak");
         else if (operation == "upload" || operation == "wrong password")
-            outcome = editor.window.uploadFile(editor.window.newsFile);
+            outcome = publisher.uploadWorkingCopy();
         else
-            outcome = editor.window.downloadNewsFile();
-        QCOMPARE(outcome, result);
+            outcome = publisher.fetchWorkingCopy();
+        QCOMPARE(outcome.succeeded(), succeeds);
         QTRY_COMPARE_WITH_TIMEOUT(server.openSessions(), 0, 3000);
     }
     QCOMPARE(server.log().count("FTP session opened (connect)"), times);
@@ -334,18 +334,14 @@ void TestRobustness::threeSendsWithinConnectionLimit()
     FtpServer server({"--max-cons-per-ip", "3"});
     QVERIFY(server.start());
     server.putFile("news.html", "<font color=yellow>");
-    Editor editor(server);
-    ModalAnswerer answerer;
-    answerer.clickButton(QMessageBox::Ok);
-    answerer.clickButton(QMessageBox::Yes);  // the same item again
-    answerer.clickButton(QMessageBox::Ok);
-    answerer.clickButton(QMessageBox::Yes);
+    ScriptedPublisher desk(server);
+    desk.user.answer(true);  // the same item again
+    desk.user.answer(true);
 
-    editor.click("sendButton");
-    editor.click("sendButton");
-    editor.click("sendButton");
+    for (int send = 0; send < 3; ++send)
+        desk.sendUsualItem();
 
-    QCOMPARE(answerer.texts(), (QStringList{Uploaded, RepeatQuestion, Uploaded, RepeatQuestion, Uploaded}));
+    QCOMPARE(desk.user.seen, (QStringList{Uploaded, RepeatQuestion, Uploaded, RepeatQuestion, Uploaded}));
     QCOMPARE(server.fileContents("news.html"), "<font color=yellow>" + WorkedItem + WorkedItem + WorkedItem);
     QVERIFY(!server.log().contains("Too many connections"));
     QTRY_COMPARE_WITH_TIMEOUT(server.openSessions(), 0, 3000);
@@ -383,19 +379,16 @@ void TestRobustness::controlCharactersRefused()
     QVERIFY(server.start());
     server.putFile("news.html", Page);
     QVERIFY(writeFile("news.html", "local page"));
-    Editor editor(server);
-    editor.field("loginEdit")->setText(login);
-    editor.field("passEdit")->setText(password);
-    ModalAnswerer answerer;
+    ScriptedPublisher desk(server);
+    desk.typeLogin(login, password);
 
-    QCOMPARE(editor.window.uploadFile(editor.window.newsFile), qint32(-1));
+    QVERIFY(!desk.publisher.uploadWorkingCopy().succeeded());
 
-    QCOMPARE(answerer.texts(), QStringList{UploadFailed + ' ' + errorText});
-    QVERIFY(!answerer.texts().first().contains(password));
+    QCOMPARE(desk.user.seen, QStringList{UploadFailed + ' ' + errorText});
+    QVERIFY(!desk.user.seen.first().contains(password));
     // Not even a connection was made.
     QVERIFY2(!server.log().contains("FTP session opened"), server.log().constData());
     QCOMPARE(server.fileContents("news.html"), Page);
-    QVERIFY(editor.publishingEnabled());
 }
 
 void TestRobustness::controlCharacterInSendSendsNothing()
@@ -429,12 +422,11 @@ void TestRobustness::controlCharacterInDownloadAddressRefused()
     server.putFile("news.html", Page);
     // The settings' address may carry a login of its own: an encoded line end in it is refused too.
     const QString address = "ftp://anonymous:x%0D%0ADELE%20news.html@127.0.0.1:" + QString::number(server.port()) + "/news.html";
-    NewsAdder window(address, server.url("news.html"), "127.0.0.1", server.port());
-    ModalAnswerer answerer;
+    ScriptedPublisher desk(ServerAccess{address, server.url("news.html")});
 
-    QCOMPARE(window.downloadNewsFile(), qint32(-1));
+    QVERIFY(!desk.publisher.fetchWorkingCopy().succeeded());
 
-    QCOMPARE(answerer.texts(), QStringList{DownloadFailed + ' ' + PasswordRefused});
+    QCOMPARE(desk.user.seen, QStringList{DownloadFailed + ' ' + PasswordRefused});
     QVERIFY(!server.log().contains("FTP session opened"));
     QCOMPARE(server.fileContents("news.html"), Page);
     QVERIFY(!QFile::exists("news.html"));

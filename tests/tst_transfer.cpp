@@ -2,14 +2,11 @@
 #include "filesizelimit.h"
 #include "ftpserver.h"
 #include "messages.h"
-#include "modalanswerer.h"
-#include "newsadder.h"
 #include "ordinaryuser.h"
-#include "transfer.h"
-#include "windowinput.h"
+#include "scripteduser.h"
 #include "workdir.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -17,6 +14,15 @@
 static QByteArray everyByteValue()
 {
     return allByteValues() + "\r\n<font color=yellow>\r\n" + allByteValues();
+}
+
+// A download into the working copy or a backup, under target's name.
+static PublishResult fetch(Publisher &publisher, const QString &target, bool intoBackup)
+{
+    if (intoBackup)
+        return publisher.fetchBackup(target);
+    publisher.setWorkingCopy(target);
+    return publisher.fetchWorkingCopy();
 }
 
 static bool sawStore(const FtpServer &server)
@@ -68,17 +74,15 @@ void TestTransfer::downloadSucceeds()
     FtpServer server;
     QVERIFY(server.start());
     server.putFile("news.html", onServer);
-    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
-    window.backupFile->setFileName("chosen.bak");
-    QFile *target = intoBackup ? window.backupFile : window.newsFile;
-    QVERIFY(writeFile(target->fileName(), "older and longer contents than the server's"));
-    ModalAnswerer answerer;
+    ScriptedPublisher desk(server, false);
+    QString target = intoBackup ? "chosen.bak" : "news.html";
+    QVERIFY(writeFile(target, "older and longer contents than the server's"));
+    
+    QVERIFY(fetch(desk.publisher, target, intoBackup).succeeded());
 
-    QCOMPARE(intoBackup ? window.downloadBackupFile() : window.downloadNewsFile(), 0);
-
-    QCOMPARE(answerer.texts(), QStringList());
-    QCOMPARE(readFile(target->fileName()), onServer);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{target->fileName()});
+    QCOMPARE(desk.user.seen, QStringList());
+    QCOMPARE(readFile(target), onServer);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{target});
 }
 
 void TestTransfer::downloadUsesCredentialsOfItsAddress()
@@ -88,12 +92,10 @@ void TestTransfer::downloadUsesCredentialsOfItsAddress()
     QVERIFY(server.start());
     server.putFile("news.html", "page");
     const QString address = QStringLiteral("ftp://editor:secret@127.0.0.1:%1/news.html").arg(server.port());
-    NewsAdder window(address, server.url("news.html"), "127.0.0.1", server.port());
-    typeCredentials(window, "someone", "else");
-    ModalAnswerer answerer;
-
-    QCOMPARE(window.downloadNewsFile(), 0);
-    QCOMPARE(answerer.texts(), QStringList());
+    ScriptedPublisher desk(ServerAccess{address, server.url("news.html"), {}, "someone", "else"});
+    
+    QVERIFY(desk.publisher.fetchWorkingCopy().succeeded());
+    QCOMPARE(desk.user.seen, QStringList());
     QCOMPARE(readFile("news.html"), QByteArray("page"));
 }
 
@@ -123,23 +125,18 @@ void TestTransfer::downloadFails()
         server.stop();
     else if (where == "empty address")
         address.clear();
-    NewsAdder window(address, address, "127.0.0.1", server.port());
-    window.backupFile->setFileName("chosen.bak");
-    QFile *target = intoBackup ? window.backupFile : window.newsFile;
-    QVERIFY(writeFile(target->fileName(), "previous contents"));
-    ModalAnswerer answerer;
+    ScriptedPublisher desk(ServerAccess{address, address});
+    QString target = intoBackup ? "chosen.bak" : "news.html";
+    QVERIFY(writeFile(target, "previous contents"));
+    
+    QVERIFY(!fetch(desk.publisher, target, intoBackup).succeeded());
 
-    QCOMPARE(intoBackup ? window.downloadBackupFile() : window.downloadNewsFile(), -1);
-
-    QCOMPARE(answerer.seen.size(), 1);
-    const QString message = answerer.seen.first().text;
+    QCOMPARE(desk.user.seen.size(), 1);
+    const QString message = desk.user.seen.first();
     QVERIFY2(message.startsWith(DownloadFailed), qPrintable(message));
     QVERIFY2(message.size() > DownloadFailed.size() + 1, "the reason follows");
     QCOMPARE(message.at(DownloadFailed.size()), QChar(' '));
-    QCOMPARE(answerer.seen.first().title, QString());
-    QCOMPARE(answerer.seen.first().icon, QMessageBox::NoIcon);
-    QCOMPARE(answerer.seen.first().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(readFile(target->fileName()), QByteArray("previous contents"));
+    QCOMPARE(readFile(target), QByteArray("previous contents"));
 }
 
 void TestTransfer::downloadCannotSave_data()
@@ -164,34 +161,32 @@ void TestTransfer::downloadCannotSave()
     FtpServer server;
     QVERIFY(server.start());
     server.putFile("news.html", "server page");
-    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
-    window.backupFile->setFileName("chosen.bak");
-    QFile *target = intoBackup ? window.backupFile : window.newsFile;
+    ScriptedPublisher desk(server, false);
+    QString target = intoBackup ? "chosen.bak" : "news.html";
     if (obstacle == "read-only file") {
-        QVERIFY(writeFile(target->fileName(), "previous contents"));
-        QVERIFY(QFile::setPermissions(target->fileName(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(writeFile(target, "previous contents"));
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     } else if (obstacle == "folder") {
-        QVERIFY(QDir(dir.path()).mkdir(target->fileName()));
+        QVERIFY(QDir(dir.path()).mkdir(target));
     } else {
-        target->setFileName("no/such/folder/news.html");
+        target = "no/such/folder/news.html";
     }
-    ModalAnswerer answerer;
-    qint32 result = 0;
+        PublishResult result;
     {
         OrdinaryUser user(dir.path());
         QVERIFY2(user.modesApply(), "file modes must apply to this process");
-        result = intoBackup ? window.downloadBackupFile() : window.downloadNewsFile();
+        result = fetch(desk.publisher, target, intoBackup);
     }
 
-    QCOMPARE(result, -1);
+    QVERIFY(!result.succeeded());
 
-    QVERIFY2(sameMessages(answerer.texts(), {SaveFailed}), qPrintable(answerer.texts().join(" | ")));
+    QVERIFY2(sameMessages(desk.user.seen, {SaveFailed}), qPrintable(desk.user.seen.join(" | ")));
     if (obstacle == "read-only file")
-        QCOMPARE(readFile(target->fileName()), QByteArray("previous contents"));
+        QCOMPARE(readFile(target), QByteArray("previous contents"));
     else if (obstacle == "folder")
-        QVERIFY(QFileInfo(target->fileName()).isDir());
+        QVERIFY(QFileInfo(target).isDir());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files),
-             obstacle == "read-only file" ? QStringList{target->fileName()} : QStringList());
+             obstacle == "read-only file" ? QStringList{target} : QStringList());
 }
 
 void TestTransfer::downloadOntoFullDisk_data()
@@ -210,28 +205,26 @@ void TestTransfer::downloadOntoFullDisk()
     QVERIFY(server.start());
     const QByteArray page = QByteArray("<font color=yellow>") + QByteArray(64 * 1024, 'x');
     server.putFile("news.html", page);
-    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
-    window.backupFile->setFileName("chosen.bak");
-    QFile *target = intoBackup ? window.backupFile : window.newsFile;
-    QVERIFY(writeFile(target->fileName(), "previous contents"));
-    ModalAnswerer answerer;
-
-    qint32 result = 0;
+    ScriptedPublisher desk(server, false);
+    QString target = intoBackup ? "chosen.bak" : "news.html";
+    QVERIFY(writeFile(target, "previous contents"));
+    
+    PublishResult result;
     {
         // Room for a part of the page only: the disk fills up in the middle of the write.
         FileSizeLimit fullDisk(page.size() / 2);
         QVERIFY(fullDisk.isActive());
-        result = intoBackup ? window.downloadBackupFile() : window.downloadNewsFile();
+        result = fetch(desk.publisher, target, intoBackup);
     }
 
-    QCOMPARE(result, -1);
-    QVERIFY2(sameMessages(answerer.texts(), {SaveFailed}), qPrintable(answerer.texts().join(" | ")));
-    QCOMPARE(readFile(target->fileName()), QByteArray("previous contents"));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{target->fileName()});
+    QVERIFY(!result.succeeded());
+    QVERIFY2(sameMessages(desk.user.seen, {SaveFailed}), qPrintable(desk.user.seen.join(" | ")));
+    QCOMPARE(readFile(target), QByteArray("previous contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{target});
 
     // With room again the same download goes through.
-    QCOMPARE(intoBackup ? window.downloadBackupFile() : window.downloadNewsFile(), 0);
-    QCOMPARE(readFile(target->fileName()), page);
+    QVERIFY(fetch(desk.publisher, target, intoBackup).succeeded());
+    QCOMPARE(readFile(target), page);
 }
 
 void TestTransfer::uploadSucceeds()
@@ -240,20 +233,14 @@ void TestTransfer::uploadSucceeds()
     FtpServer server;
     QVERIFY(server.start());
     server.putFile("news.html", "old page");
-    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
+    ScriptedPublisher desk(server);
     QVERIFY(writeFile("news.html", everyByteValue()));
-    typeCredentials(window, server.user(), server.password());
-    ModalAnswerer answerer;
+    
+    QVERIFY(desk.publisher.uploadWorkingCopy().succeeded());
 
-    QCOMPARE(window.uploadFile(window.newsFile), 0);
-
-    QCOMPARE(answerer.texts(), QStringList{Uploaded});
-    QCOMPARE(answerer.seen.first().title, QString());
-    QCOMPARE(answerer.seen.first().icon, QMessageBox::NoIcon);
+    QCOMPARE(desk.user.seen, QStringList{Uploaded});
     QCOMPARE(server.fileContents("news.html"), everyByteValue());
     QCOMPARE(readFile("news.html"), everyByteValue());
-    QCOMPARE(window.login, server.user());
-    QCOMPARE(window.password, server.password());
 }
 
 void TestTransfer::uploadFails_data()
@@ -283,17 +270,15 @@ void TestTransfer::uploadFails()
     QString address = server.url(where == "missing folder" ? "missing/news.html" : "news.html");
     if (where == "empty address")
         address.clear();
-    NewsAdder window(server.url("news.html"), address, "127.0.0.1", server.port());
+    ScriptedPublisher desk(ServerAccess{server.url("news.html"), address, {}, login, password});
     QVERIFY(writeFile("news.html", "local page"));
-    typeCredentials(window, login, password);
     if (where == "no server")
         server.stop();
-    ModalAnswerer answerer;
+    
+    QVERIFY(!desk.publisher.uploadWorkingCopy().succeeded());
 
-    QCOMPARE(window.uploadFile(window.newsFile), -1);
-
-    QCOMPARE(answerer.seen.size(), 1);
-    const QString message = answerer.seen.first().text;
+    QCOMPARE(desk.user.seen.size(), 1);
+    const QString message = desk.user.seen.first();
     QVERIFY2(message.startsWith(UploadFailed), qPrintable(message));
     QVERIFY2(message.size() > UploadFailed.size() + 1, "the reason follows");
     if (!password.isEmpty())
@@ -318,26 +303,23 @@ void TestTransfer::uploadCannotRead()
     FtpServer server;
     QVERIFY(server.start());
     server.putFile("news.html", "server page");
-    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
-    typeCredentials(window, server.user(), server.password());
-    window.backupFile->setFileName("chosen.bak");
+    ScriptedPublisher desk(server);
     if (obstacle == "unreadable") {
         QVERIFY(writeFile("chosen.bak", "local page"));
         QVERIFY(QFile::setPermissions("chosen.bak", QFile::WriteOwner));
     } else if (obstacle == "folder") {
         QVERIFY(QDir(dir.path()).mkdir("chosen.bak"));
     }
-    ModalAnswerer answerer;
-    qint32 result = 0;
+        PublishResult result;
     {
         OrdinaryUser user(dir.path());
         QVERIFY2(user.modesApply(), "file modes must apply to this process");
-        result = window.uploadFile(window.backupFile);
+        result = desk.publisher.upload("chosen.bak");
     }
 
-    QCOMPARE(result, -1);
+    QVERIFY(!result.succeeded());
 
-    QVERIFY2(sameMessages(answerer.texts(), {UnreadableUpload}), qPrintable(answerer.texts().join(" | ")));
+    QVERIFY2(sameMessages(desk.user.seen, {UnreadableUpload}), qPrintable(desk.user.seen.join(" | ")));
     QCOMPARE(server.fileContents("news.html"), QByteArray("server page"));
     QVERIFY(!sawStore(server));
 }
@@ -351,18 +333,15 @@ void TestTransfer::uploadTakesFieldsNotAddressCredentials()
     const QString withRightPassword = QStringLiteral("ftp://editor:secret@127.0.0.1:%1/news.html").arg(server.port());
     const QString withWrongPassword = QStringLiteral("ftp://editor:wrong@127.0.0.1:%1/news.html").arg(server.port());
     QVERIFY(writeFile("news.html", "local page"));
-    ModalAnswerer answerer;
-
-    NewsAdder rightAddress(server.url("news.html"), withRightPassword, "127.0.0.1", server.port());
-    typeCredentials(rightAddress, "", "");
-    QCOMPARE(rightAddress.uploadFile(rightAddress.newsFile), -1);
+    
+    ScriptedPublisher desk(ServerAccess{server.url("news.html"), withRightPassword, {}, "", ""});
+    QVERIFY(!desk.publisher.uploadWorkingCopy().succeeded());
     QCOMPARE(server.fileContents("news.html"), QByteArray("server page"));
 
-    NewsAdder wrongAddress(server.url("news.html"), withWrongPassword, "127.0.0.1", server.port());
-    typeCredentials(wrongAddress, server.user(), server.password());
-    QCOMPARE(wrongAddress.uploadFile(wrongAddress.newsFile), 0);
+    desk.publisher.setAccess({server.url("news.html"), withWrongPassword, {}, server.user(), server.password()});
+    QVERIFY(desk.publisher.uploadWorkingCopy().succeeded());
     QCOMPARE(server.fileContents("news.html"), QByteArray("local page"));
-    QCOMPARE(answerer.texts().last(), Uploaded);
+    QCOMPARE(desk.user.seen.last(), Uploaded);
 }
 
 void TestTransfer::credentialsAsTyped_data()
@@ -389,21 +368,20 @@ void TestTransfer::credentialsAsTyped()
     server.setPassword(password);
     QVERIFY(server.start());
     server.putFile("news.html", "server page");
-    NewsAdder window(server.url("news.html"), server.url("news.html"), "127.0.0.1", server.port());
+    ScriptedPublisher desk(server, false);
     QVERIFY(writeFile("news.html", "local page"));
-    ModalAnswerer answerer;
-
+    
     // What a decoding of the typed text would give must not log in: the server tells them apart.
     const QString decoded = QUrl::fromPercentEncoding(password.toUtf8());
     if (decoded != password) {
-        typeCredentials(window, login, decoded);
-        QCOMPARE(window.uploadFile(window.newsFile), -1);
+        desk.typeLogin(login, decoded);
+        QVERIFY(!desk.publisher.uploadWorkingCopy().succeeded());
         QCOMPARE(server.fileContents("news.html"), QByteArray("server page"));
     }
 
-    typeCredentials(window, login, password);
-    QCOMPARE(window.uploadFile(window.newsFile), 0);
-    QCOMPARE(answerer.texts().last(), Uploaded);
+    desk.typeLogin(login, password);
+    QVERIFY(desk.publisher.uploadWorkingCopy().succeeded());
+    QCOMPARE(desk.user.seen.last(), Uploaded);
     QCOMPARE(server.fileContents("news.html"), QByteArray("local page"));
 }
 

@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <thread>
@@ -95,6 +97,14 @@ void TestReplace::pageWholeOrUntouched_data()
     QTest::newRow("rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2;
     QTest::newRow("connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0;
     QTest::newRow("server keeps only a part") << QStringList{"--truncate-uploads", "1"} << false << "байт" << 0;
+    // The renames counted: onto the page (refused), the page aside, the new one in, the old one back.
+    const QStringList aside{"--refuse-rename-over"};
+    QTest::newRow("set aside, renaming in refused") << aside + QStringList{"--refuse-rename", "3"} << false << "" << 4;
+    // Put back on a fresh connection.
+    QTest::newRow("set aside, server silent at renaming in")
+        << aside + QStringList{"--stall-rename", "3"} << false << StoppedAnswering << 8;
+    QTest::newRow("set aside, putting back refused too")
+        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99;
 }
 
 void TestReplace::pageWholeOrUntouched()
@@ -110,6 +120,7 @@ void TestReplace::pageWholeOrUntouched()
     const QByteArray page = largePage();
     server.putFile("news.html", page);
     Editor editor(server);
+    editor.window.setTransferIdleTimeout(3000);
     ModalAnswerer answerer;
     PageReader visitor(QDir(server.root()).filePath("news.html"), {page, withItem(page)});
 
@@ -119,8 +130,12 @@ void TestReplace::pageWholeOrUntouched()
     QVERIFY2(sameMessages(answerer.texts(), {published ? Uploaded : UploadFailed}),
              qPrintable(answerer.texts().join(" | ")));
     QVERIFY2(answerer.texts().first().contains(words), qPrintable(answerer.texts().first()));
-    QVERIFY(server.fileContents("news.html") == (published ? withItem(page) : page));
-    QCOMPARE(filesOn(server), QStringList{"news.html"});
+    // Where the page could not be put back, the message names the file that holds it.
+    const QString holder = filesOn(server).value(0);
+    QVERIFY2(holder == "news.html" || answerer.texts().first().contains(holder), qPrintable(holder));
+    QVERIFY(server.fileContents(holder) == (published ? withItem(page) : page));
+    QCOMPARE(filesOn(server), QStringList{holder});
+    QVERIFY(!QDir(server.root()).exists(".news.html.newsadder-lock"));
     QVERIFY(visitor.reads > 0);
     QCOMPARE(int(visitor.partial), 0);
     const QByteArray log = server.log();
@@ -139,11 +154,17 @@ void TestReplace::anotherEditorPublishes_data()
     QTest::addColumn<bool>("published");
     QTest::addColumn<int>("uploads");
     QTest::addColumn<QString>("downloadFrom");  // an address of its own for the same page, %1: port
+    QTest::addColumn<QString>("otherLock");     // the other editor's lock folder when the send starts
 
-    QTest::newRow("between our download and our upload") << "2" << true << 2 << "";
-    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "";
+    // The other editor sends without a lock: the size and time check notices.
+    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << "";
+    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << "";
     QTest::newRow("page downloaded through another address")
-        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html";
+        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << "";
+    // The other editor's send holds the lock: ours waits for it, or gives up and sends nothing.
+    QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << "released";
+    QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << "held";
+    QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << "stale";
 }
 
 void TestReplace::anotherEditorPublishes()
@@ -152,30 +173,49 @@ void TestReplace::anotherEditorPublishes()
     QFETCH(bool, published);
     QFETCH(int, uploads);
     QFETCH(QString, downloadFrom);
+    QFETCH(QString, otherLock);
 
     WorkDir dir;
     FtpServer server({"--change-after-downloads", changedAfter});
     QVERIFY(server.start());
     server.putFile("news.html", Page);
+    const QByteArray othersItem = "<p>another editor's item " + changedAfter.toLatin1() + "</p>";
+    const QString lock = QDir(server.root()).filePath(".news.html.newsadder-lock");
+    if (!otherLock.isEmpty())
+        QVERIFY(QDir().mkdir(lock));
+    if (otherLock == "stale")
+        QCOMPARE(QProcess::execute("touch", {"-d", "10 minutes ago", lock}), 0);
+    if (otherLock == "released") {
+        QTimer::singleShot(1000, [&] {
+            server.putFile("news.html", withItem(Page, othersItem));
+            QDir().rmdir(lock);
+        });
+    }
     Editor editor(server);
+    editor.window.setLockWait(otherLock == "held" ? 1500 : 20000);
     if (!downloadFrom.isEmpty())
         editor.window.remotePath = downloadFrom.arg(server.port());
     ModalAnswerer answerer;
 
     editor.send();
 
-    QVERIFY2(sameMessages(answerer.texts(), {published ? Uploaded : UploadFailed}),
-             qPrintable(answerer.texts().join(" | ")));
+    const QString expected = otherLock == "held" ? SomeoneElsePublishing : published ? Uploaded : UploadFailed;
+    QVERIFY2(sameMessages(answerer.texts(), {expected}), qPrintable(answerer.texts().join(" | ")));
     const QByteArray onServer = server.fileContents("news.html");
     QByteArray others = Page;
-    for (const QString &download : changedAfter.split(','))
+    for (const QString &download : changedAfter.split(',', Qt::SkipEmptyParts))
         others = withItem(others, "<p>another editor's item " + download.toLatin1() + "</p>");
+    if (otherLock == "released")
+        others = withItem(others, othersItem);
     QCOMPARE(onServer, published ? withItem(others) : others);
     QCOMPARE(server.commandCount("STOR"), uploads);
     QCOMPARE(filesOn(server), QStringList{"news.html"});
-    // The automatic backup is the page as the send first found it.
-    QCOMPARE(backupsIn(dir).size(), 1);
-    QCOMPARE(readFile(backupsIn(dir).first()), Page);
+    // Our lock is gone; another's stays.
+    QCOMPARE(QDir(lock).exists(), otherLock == "held");
+    // The automatic backup is the page as the send first found it, once it had the lock.
+    QCOMPARE(backupsIn(dir).size(), otherLock == "held" ? 0 : 1);
+    if (otherLock != "held")
+        QCOMPARE(readFile(backupsIn(dir).first()), otherLock == "released" ? others : Page);
 }
 
 void TestReplace::refusedAddresses_data()

@@ -3,11 +3,13 @@
 // whole, no editor's item is lost, and a send logs in once.
 #include "editor.h"
 #include "filebytes.h"
-#include "ftpserver.h"
+#include "filemode.h"
+#include "ftpsserver.h"
 #include "messages.h"
 #include "modalanswerer.h"
 #include "newsadder.h"
 #include "newspages.h"
+#include "sftpserver.h"
 #include "windowinput.h"
 #include "workdir.h"
 
@@ -20,6 +22,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 
 static const QByteArray Marker("<font color=yellow>");
@@ -36,7 +39,7 @@ static QByteArray withItem(QByteArray page, const QByteArray &item = WorkedItem)
 }
 
 // Everything in the server's folder, hidden files too: temporary and set-aside copies show up here.
-static QStringList filesOn(const FtpServer &server)
+static QStringList filesOn(const TestServer &server)
 {
     return QDir(server.root()).entryList(QDir::Files | QDir::Hidden);
 }
@@ -81,6 +84,10 @@ private slots:
     void pageWholeOrUntouched();
     void anotherEditorPublishes_data();
     void anotherEditorPublishes();
+    void pageModeKept_data();
+    void pageModeKept();
+    void modeAsServersShowIt_data();
+    void modeAsServersShowIt();
     void refusedAddresses_data();
     void refusedAddresses();
 };
@@ -154,17 +161,20 @@ void TestReplace::anotherEditorPublishes_data()
     QTest::addColumn<bool>("published");
     QTest::addColumn<int>("uploads");
     QTest::addColumn<QString>("downloadFrom");  // an address of its own for the same page, %1: port
+    QTest::addColumn<bool>("tls");              // explicit TLS, the session reused on every data connection
     QTest::addColumn<QString>("otherLock");     // the other editor's lock folder when the send starts
 
     // The other editor sends without a lock: the size and time check notices.
-    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << "";
-    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << "";
+    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << false << "";
+    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << false << "";
     QTest::newRow("page downloaded through another address")
-        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << "";
+        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "";
+    // The new try downloads again after an upload on the same connection.
+    QTest::newRow("over TLS") << "2" << true << 2 << "" << true << "";
     // The other editor's send holds the lock: ours waits for it, or gives up and sends nothing.
-    QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << "released";
-    QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << "held";
-    QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << "stale";
+    QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << false << "released";
+    QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << false << "held";
+    QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << false << "stale";
 }
 
 void TestReplace::anotherEditorPublishes()
@@ -173,10 +183,14 @@ void TestReplace::anotherEditorPublishes()
     QFETCH(bool, published);
     QFETCH(int, uploads);
     QFETCH(QString, downloadFrom);
+    QFETCH(bool, tls);
     QFETCH(QString, otherLock);
 
     WorkDir dir;
-    FtpServer server({"--change-after-downloads", changedAfter});
+    const QStringList args{"--change-after-downloads", changedAfter, "--require-session-reuse"};
+    FtpsServer tlsServer(FtpsServer::Explicit, args);
+    FtpServer plainServer(args.mid(0, 2));
+    FtpServer &server = tls ? tlsServer : plainServer;
     QVERIFY(server.start());
     server.putFile("news.html", Page);
     const QByteArray othersItem = "<p>another editor's item " + changedAfter.toLatin1() + "</p>";
@@ -192,6 +206,7 @@ void TestReplace::anotherEditorPublishes()
         });
     }
     Editor editor(server);
+    editor.window.caCertFile = tlsServer.certificatePath();
     editor.window.setLockWait(otherLock == "held" ? 1500 : 20000);
     if (!downloadFrom.isEmpty())
         editor.window.remotePath = downloadFrom.arg(server.port());
@@ -216,6 +231,97 @@ void TestReplace::anotherEditorPublishes()
     QCOMPARE(backupsIn(dir).size(), otherLock == "held" ? 0 : 1);
     if (otherLock != "held")
         QCOMPARE(readFile(backupsIn(dir).first()), otherLock == "released" ? others : Page);
+}
+
+void TestReplace::pageModeKept_data()
+{
+    QTest::addColumn<bool>("overSsh");
+    QTest::addColumn<QStringList>("serverArgs");
+    QTest::addColumn<int>("mode");  // the page's, before and after
+    QTest::addColumn<bool>("restore");
+
+    // The server makes every new file 0600, as vsftpd does by default.
+    const QStringList strict{"--umask", "077"};
+    for (const bool overSsh : {false, true}) {
+        const char *name = overSsh ? "SFTP" : "FTP";
+        QTest::addRow("%s, 0644", name) << overSsh << strict << 0644 << false;
+        QTest::addRow("%s, 0664, restore", name) << overSsh << strict << 0664 << true;
+        // Nothing to set the mode with: the page is written over in place.
+        QTest::addRow("%s, modes not changeable", name) << overSsh << strict + QStringList{"--no-chmod"} << 0644 << false;
+    }
+    QTest::newRow("FTP, mode in MLST") << false << strict + QStringList{"--mlst-mode"} << 0604 << false;
+    QTest::newRow("FTP, rename onto the page refused") << false << strict + QStringList{"--refuse-rename-over"} << 0664
+                                                       << false;
+}
+
+void TestReplace::pageModeKept()
+{
+    QFETCH(bool, overSsh);
+    QFETCH(QStringList, serverArgs);
+    QFETCH(int, mode);
+    QFETCH(bool, restore);
+
+    WorkDir dir;
+    std::unique_ptr<TestServer> server;
+    if (overSsh)
+        server = std::make_unique<SftpServer>(serverArgs);
+    else
+        server = std::make_unique<FtpServer>(serverArgs);
+    QVERIFY(server->start());
+    if (overSsh)
+        QVERIFY(writeFile("known_hosts", static_cast<SftpServer &>(*server).knownHostsLine().toUtf8() + '\n'));
+    server->putFile("news.html", Page);
+    server->setFileMode("news.html", mode);
+    QVERIFY(writeFile("chosen.bak", "restored page"));
+    Editor editor(*server);
+    ModalAnswerer answerer;
+    if (restore) {
+        answerer.chooseFile(dir.filePath("chosen.bak"));
+        answerer.clickButton(QMessageBox::Yes);
+    }
+
+    editor.click(restore ? "restoreButton" : "sendButton");
+
+    const QStringList messages = restore ? QStringList{Caption, RestoreQuestion, Uploaded} : QStringList{Uploaded};
+    QVERIFY2(sameMessages(answerer.texts(), messages), qPrintable(answerer.texts().join(" | ")));
+    QCOMPARE(server->fileContents("news.html"), restore ? QByteArray("restored page") : withItem(Page));
+    QCOMPARE(QString::number(server->fileMode("news.html"), 8), QString::number(mode, 8));
+    QCOMPARE(filesOn(*server), QStringList{"news.html"});
+    const int logins = overSsh ? static_cast<SftpServer &>(*server).logCount("login editor accepted")
+                               : static_cast<FtpServer &>(*server).commandCount("USER");
+    QCOMPARE(logins, 1);
+}
+
+void TestReplace::modeAsServersShowIt_data()
+{
+    QTest::addColumn<QString>("text");  // LIST or SFTP listing lines, or an MLST facts line
+    QTest::addColumn<int>("mode");      // of news.html
+
+    QTest::newRow("vsftpd") << "-rw-r--r--    1 1000     1000        17 Dec 08 01:32 news.html\r\n" << 0644;
+    QTest::newRow("OpenSSH, a year") << "-rw-rw-r--    1 web      web          5 Dec  8  2025 news.html" << 0664;
+    QTest::newRow("among others")
+        << "drwxr-xr-x 2 a b 4096 Dec 8 01:32 img\n-rw-r--r-- 1 a b 9 Dec 8 01:32 old-news.html\n"
+           "-rw------- 1 a b 9 Dec 8 01:32 news.html\n" << 0600;
+    QTest::newRow("set-group-id and sticky") << "-rwxr-sr-T 1 a b 1 Dec 8 01:32 news.html" << 03754;
+    QTest::newRow("a folder of that name") << "drwxr-xr-x 2 a b 4096 Dec 8 01:32 news.html" << -1;
+    QTest::newRow("a link of that name") << "lrwxrwxrwx 1 a b 6 Dec 8 01:32 news.html -> x.html" << -1;
+    QTest::newRow("a name ending in it") << "-rw-r--r-- 1 a b 1 Dec 8 01:32 my news.html" << -1;
+    QTest::newRow("not listed") << "-rw-r--r-- 1 a b 1 Dec 8 01:32 news.html.bak\n" << NotListed;
+    QTest::newRow("MLST, proftpd") << "type=file;modify=20261208013200;size=17;UNIX.mode=0644;UNIX.owner=1000; news.html"
+                                   << 0644;
+    QTest::newRow("MLST, pyftpdlib") << " type=file;size=17;unix.mode=0o664; /news.html" << 0664;
+    QTest::newRow("MLST without a mode") << "type=file;size=17;modify=20261208013200; news.html" << -1;
+}
+
+void TestReplace::modeAsServersShowIt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+
+    const bool facts = text.contains(";");
+    QCOMPARE(facts ? modeInFacts(text) : modeInListing(text.toUtf8(), "news.html"), mode);
+    if (mode >= 0)
+        QCOMPARE(modeText(mode), QString::number(mode, 8));
 }
 
 void TestReplace::refusedAddresses_data()

@@ -16,6 +16,8 @@ class TestSettings : public QObject
 private slots:
     void values_data();
     void values();
+    void problemsShown_data();
+    void problemsShown();
     void commandWithoutAddress_data();
     void commandWithoutAddress();
 };
@@ -35,7 +37,7 @@ void TestSettings::values_data()
         << "" << "remotepath" << "remotepath=\"ftp://127.0.0.1/a,b.html\"";
     QTest::newRow("semicolon cuts the value")
         << QByteArray("host=x\nremotepath=ftp://editor:pa;ss@127.0.0.1/news.html\n")
-        << "ftp://editor:pa" << "remotepath" << "remotepath=\"ftp://editor:pa;ss@127.0.0.1/news.html\"";
+        << "ftp://editor:pa" << "remotepath" << "remotepath=\"ftp://editor:***@127.0.0.1/news.html\"";
     QTest::newRow("quoted comma and semicolon are read whole")
         << QByteArray("remotepath=\"ftp://editor:pa;ss@127.0.0.1/a,b.html\"\n")
         << "ftp://editor:pa;ss@127.0.0.1/a,b.html" << "" << "";
@@ -47,6 +49,12 @@ void TestSettings::values_data()
         << "" << "remoteFTPpath" << "remoteFTPpath=\"ftp://h/a;b\"";
     QTest::newRow("keys of another group are not read")
         << QByteArray("[server]\nremotepath=ftp://h/a,b\n") << "" << "" << "";
+    QTest::newRow("UTF-16 with a byte-order mark (Notepad's Unicode)")
+        << "\xFF\xFE" + utf16le("host=x\r\nremotepath=ftp://127.0.0.1/новости/news.html\r\n")
+        << "ftp://127.0.0.1/новости/news.html" << "" << "";
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBFremotepath=ftp://127.0.0.1/новости/news.html\n")
+        << "ftp://127.0.0.1/новости/news.html" << "" << "";
 }
 
 void TestSettings::values()
@@ -75,6 +83,42 @@ void TestSettings::values()
              advice.section('"', 1, 1));
 }
 
+void TestSettings::problemsShown_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("remotePath");
+    QTest::addColumn<QStringList>("problems");
+
+    const QString twice = "В файле settings.ini ключ %1 задан не один раз: «%2», потом «%3». Действует последнее "
+                          "значение; оставьте одну строку с ключом %1.";
+    QTest::newRow("key given twice, passwords hidden")
+        << QByteArray("remotepath=ftp://editor:se/cr@t:1#%й@127.0.0.1/a.html\nhost=h\n"
+                      "remotepath=ftp://editor:se/cr@t:2#%й@127.0.0.1/b.html\n")
+        << "ftp://editor:se/cr@t:2#%й@127.0.0.1/b.html"
+        << QStringList{twice.arg("remotepath", "ftp://editor:***@127.0.0.1/a.html", "ftp://editor:***@127.0.0.1/b.html")};
+    const QString comma = "В файле settings.ini значение ключа host содержит запятую: без кавычек значение читается "
+                          "как список и остаётся пустым. Заключите значение в двойные кавычки:\nhost=\"a,b\"";
+    const QString repeated = twice.arg("host", "a,b", "a,b");
+    QTest::newRow("10 MB of the same mistake: the first few, then how many more")
+        << "remotepath=ftp://h/news.html\n" + QByteArray("host=a,b\n").repeated(1200 * 1000)
+        << "ftp://h/news.html"
+        << QStringList{comma, comma, repeated, comma, repeated,
+                       "…и ещё 2399994 (всего замечаний к файлу settings.ini: 2399999)."};
+}
+
+void TestSettings::problemsShown()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, remotePath);
+    QFETCH(QStringList, problems);
+
+    WorkDir dir;
+    QVERIFY(writeFile("settings.ini", ini));
+    const Settings settings = readSettings("settings.ini");
+    QCOMPARE(settings.remotePath, remotePath);
+    QCOMPARE(settings.problems, problems);
+}
+
 void TestSettings::commandWithoutAddress_data()
 {
     QTest::addColumn<QByteArray>("ini");           // null: no settings.ini at all
@@ -93,6 +137,11 @@ void TestSettings::commandWithoutAddress_data()
         << QByteArray("remotepath=SERVER\n") << "restoreButton" << "remoteFTPpath" << noKey;
     QTest::newRow("backup, download address empty")
         << QByteArray("remotepath=\nremoteFTPpath=SERVER\n") << "pushButton" << "remotepath" << noKey;
+    const QString badCaCert = "Файл сертификатов «";
+    QTest::newRow("send, cacert file missing")
+        << QByteArray("remotepath=SERVER\nremoteFTPpath=SERVER\ncacert=site.pem\n") << "sendButton" << "cacert" << badCaCert;
+    QTest::newRow("backup, cacert file no certificate")
+        << QByteArray("remotepath=SERVER\ncacert=settings.ini\n") << "pushButton" << "cacert" << badCaCert;
 }
 
 void TestSettings::commandWithoutAddress()
@@ -110,6 +159,7 @@ void TestSettings::commandWithoutAddress()
         QVERIFY(writeFile("settings.ini", ini.replace("SERVER", server.url("news.html").toUtf8())));
     const Settings settings = readSettings("settings.ini");
     NewsAdder window(settings.remotePath, settings.remoteFtpPath, settings.host, settings.port);
+    window.caCertFile = settings.caCertFile;
     typeCredentials(window, server.user(), server.password());
     ModalAnswerer answerer;
 

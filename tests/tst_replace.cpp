@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -98,6 +100,14 @@ void TestReplace::pageWholeOrUntouched_data()
     QTest::newRow("rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2;
     QTest::newRow("connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0;
     QTest::newRow("server keeps only a part") << QStringList{"--truncate-uploads", "1"} << false << "байт" << 0;
+    // The renames counted: onto the page (refused), the page aside, the new one in, the old one back.
+    const QStringList aside{"--refuse-rename-over"};
+    QTest::newRow("set aside, renaming in refused") << aside + QStringList{"--refuse-rename", "3"} << false << "" << 4;
+    // Put back on a fresh connection.
+    QTest::newRow("set aside, server silent at renaming in")
+        << aside + QStringList{"--stall-rename", "3"} << false << StoppedAnswering << 8;
+    QTest::newRow("set aside, putting back refused too")
+        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99;
 }
 
 void TestReplace::pageWholeOrUntouched()
@@ -112,7 +122,9 @@ void TestReplace::pageWholeOrUntouched()
     QVERIFY(server.start());
     const QByteArray page = largePage();
     server.putFile("news.html", page);
-    ScriptedPublisher desk(server);
+    ServerAccess access = accessTo(server);
+    access.idleTimeout = 3000;
+    ScriptedPublisher desk(access);
     PageReader visitor(QDir(server.root()).filePath("news.html"), {page, withItem(page)});
 
     desk.sendUsualItem();
@@ -121,8 +133,12 @@ void TestReplace::pageWholeOrUntouched()
     QVERIFY2(sameMessages(desk.user.seen, {published ? Uploaded : UploadFailed}),
              qPrintable(desk.user.seen.join(" | ")));
     QVERIFY2(desk.user.seen.first().contains(words), qPrintable(desk.user.seen.first()));
-    QVERIFY(server.fileContents("news.html") == (published ? withItem(page) : page));
-    QCOMPARE(filesOn(server), QStringList{"news.html"});
+    // Where the page could not be put back, the message names the file that holds it.
+    const QString holder = filesOn(server).value(0);
+    QVERIFY2(holder == "news.html" || desk.user.seen.first().contains(holder), qPrintable(holder));
+    QVERIFY(server.fileContents(holder) == (published ? withItem(page) : page));
+    QCOMPARE(filesOn(server), QStringList{holder});
+    QVERIFY(!QDir(server.root()).exists(".news.html.newsadder-lock"));
     QVERIFY(visitor.reads > 0);
     QCOMPARE(int(visitor.partial), 0);
     const QByteArray log = server.log();
@@ -142,13 +158,19 @@ void TestReplace::anotherEditorPublishes_data()
     QTest::addColumn<int>("uploads");
     QTest::addColumn<QString>("downloadFrom");  // an address of its own for the same page, %1: port
     QTest::addColumn<bool>("tls");              // explicit TLS, the session reused on every data connection
+    QTest::addColumn<QString>("otherLock");     // the other editor's lock folder when the send starts
 
-    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << false;
-    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << false;
+    // The other editor sends without a lock: the size and time check notices.
+    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << false << "";
+    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << false << "";
     QTest::newRow("page downloaded through another address")
-        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false;
+        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "";
     // The new try downloads again after an upload on the same connection.
-    QTest::newRow("over TLS") << "2" << true << 2 << "" << true;
+    QTest::newRow("over TLS") << "2" << true << 2 << "" << true << "";
+    // The other editor's send holds the lock: ours waits for it, or gives up and sends nothing.
+    QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << false << "released";
+    QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << false << "held";
+    QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << false << "stale";
 }
 
 void TestReplace::anotherEditorPublishes()
@@ -158,6 +180,7 @@ void TestReplace::anotherEditorPublishes()
     QFETCH(int, uploads);
     QFETCH(QString, downloadFrom);
     QFETCH(bool, tls);
+    QFETCH(QString, otherLock);
 
     WorkDir dir;
     const QStringList args{"--change-after-downloads", changedAfter, "--require-session-reuse"};
@@ -166,27 +189,45 @@ void TestReplace::anotherEditorPublishes()
     FtpServer &server = tls ? tlsServer : plainServer;
     QVERIFY(server.start());
     server.putFile("news.html", Page);
+    const QByteArray othersItem = "<p>another editor's item " + changedAfter.toLatin1() + "</p>";
+    const QString lock = QDir(server.root()).filePath(".news.html.newsadder-lock");
+    if (!otherLock.isEmpty())
+        QVERIFY(QDir().mkdir(lock));
+    if (otherLock == "stale")
+        QCOMPARE(QProcess::execute("touch", {"-d", "10 minutes ago", lock}), 0);
+    if (otherLock == "released") {
+        QTimer::singleShot(1000, [&] {
+            server.putFile("news.html", withItem(Page, othersItem));
+            QDir().rmdir(lock);
+        });
+    }
     ServerAccess access = accessTo(server);
     if (tls)
         access.caCertFile = tlsServer.certificatePath();
+    access.lockWait = otherLock == "held" ? 1500 : 20000;
     if (!downloadFrom.isEmpty())
         access.downloadAddress = downloadFrom.arg(server.port());
     ScriptedPublisher desk(access);
 
     desk.sendUsualItem();
 
-    QVERIFY2(sameMessages(desk.user.seen, {published ? Uploaded : UploadFailed}),
-             qPrintable(desk.user.seen.join(" | ")));
+    const QString expected = otherLock == "held" ? SomeoneElsePublishing : published ? Uploaded : UploadFailed;
+    QVERIFY2(sameMessages(desk.user.seen, {expected}), qPrintable(desk.user.seen.join(" | ")));
     const QByteArray onServer = server.fileContents("news.html");
     QByteArray others = Page;
-    for (const QString &download : changedAfter.split(','))
+    for (const QString &download : changedAfter.split(',', Qt::SkipEmptyParts))
         others = withItem(others, "<p>another editor's item " + download.toLatin1() + "</p>");
+    if (otherLock == "released")
+        others = withItem(others, othersItem);
     QCOMPARE(onServer, published ? withItem(others) : others);
     QCOMPARE(server.commandCount("STOR"), uploads);
     QCOMPARE(filesOn(server), QStringList{"news.html"});
-    // The automatic backup is the page as the send first found it.
-    QCOMPARE(backupsIn(dir).size(), 1);
-    QCOMPARE(readFile(backupsIn(dir).first()), Page);
+    // Our lock is gone; another's stays.
+    QCOMPARE(QDir(lock).exists(), otherLock == "held");
+    // The automatic backup is the page as the send first found it, once it had the lock.
+    QCOMPARE(backupsIn(dir).size(), otherLock == "held" ? 0 : 1);
+    if (otherLock != "held")
+        QCOMPARE(readFile(backupsIn(dir).first()), otherLock == "released" ? others : Page);
 }
 
 void TestReplace::pageModeKept_data()

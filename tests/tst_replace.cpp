@@ -6,6 +6,7 @@
 #include "ftpsserver.h"
 #include "messages.h"
 #include "newspages.h"
+#include "publisheditems.h"
 #include "scripteduser.h"
 #include "sftpserver.h"
 #include "workdir.h"
@@ -94,20 +95,28 @@ void TestReplace::pageWholeOrUntouched_data()
     QTest::addColumn<bool>("published");
     QTest::addColumn<QString>("words");       // in the failure message
     QTest::addColumn<int>("missingAllowed");  // commands after which the server found no page
+    QTest::addColumn<bool>("correcting");     // the page's item corrected instead of a new one sent
 
-    QTest::newRow("ordinary server") << QStringList() << true << "" << 0;
+    QTest::newRow("ordinary server") << QStringList() << true << "" << 0 << false;
     // The page is away only between the two renames: while the second one's RNFR and RNTO run.
-    QTest::newRow("rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2;
-    QTest::newRow("connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0;
-    QTest::newRow("server keeps only a part") << QStringList{"--truncate-uploads", "1"} << false << "байт" << 0;
+    QTest::newRow("rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2 << false;
+    QTest::newRow("connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0 << false;
+    QTest::newRow("server keeps only a part") << QStringList{"--truncate-uploads", "1"} << false << "байт" << 0 << false;
+    QTest::newRow("correction, rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2
+                                                              << true;
+    QTest::newRow("correction, connection lost mid-upload")
+        << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0 << true;
     // The renames counted: onto the page (refused), the page aside, the new one in, the old one back.
     const QStringList aside{"--refuse-rename-over"};
-    QTest::newRow("set aside, renaming in refused") << aside + QStringList{"--refuse-rename", "3"} << false << "" << 4;
+    QTest::newRow("set aside, renaming in refused") << aside + QStringList{"--refuse-rename", "3"} << false << ""
+                                                    << 4 << false;
     // Put back on a fresh connection.
     QTest::newRow("set aside, server silent at renaming in")
-        << aside + QStringList{"--stall-rename", "3"} << false << StoppedAnswering << 8;
+        << aside + QStringList{"--stall-rename", "3"} << false << StoppedAnswering << 8 << false;
     QTest::newRow("set aside, putting back refused too")
-        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99;
+        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99 << false;
+    QTest::newRow("correction, set aside, putting back refused too")
+        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99 << true;
 }
 
 void TestReplace::pageWholeOrUntouched()
@@ -116,27 +125,34 @@ void TestReplace::pageWholeOrUntouched()
     QFETCH(bool, published);
     QFETCH(QString, words);
     QFETCH(int, missingAllowed);
+    QFETCH(bool, correcting);
 
     WorkDir dir;
     FtpServer server(serverArgs + QStringList{"--watch", "news.html"});
     QVERIFY(server.start());
-    const QByteArray page = largePage();
+    const QByteArray fixedItem = "\n \nfixed<br>\n \n<br>05/12/2026 18:48<br><br>";
+    const QByteArray page = correcting ? withItem(largePage()) : largePage();
+    const QByteArray changed = correcting ? withItem(largePage(), fixedItem) : withItem(page);
     server.putFile("news.html", page);
     ServerAccess access = accessTo(server);
     access.idleTimeout = 3000;
     ScriptedPublisher desk(access);
-    PageReader visitor(QDir(server.root()).filePath("news.html"), {page, withItem(page)});
+    PageReader visitor(QDir(server.root()).filePath("news.html"), {page, changed});
 
-    desk.sendUsualItem();
+    if (correcting)
+        desk.publisher.correct(publishedItems(page).items.value(0), "fixed", UsualDate);
+    else
+        desk.sendUsualItem();
     visitor.stop();
 
-    QVERIFY2(sameMessages(desk.user.seen, {published ? Uploaded : UploadFailed}),
+    const QString done = correcting ? Corrected : Uploaded;
+    QVERIFY2(sameMessages(desk.user.seen, {published ? done : UploadFailed}),
              qPrintable(desk.user.seen.join(" | ")));
     QVERIFY2(desk.user.seen.first().contains(words), qPrintable(desk.user.seen.first()));
     // Where the page could not be put back, the message names the file that holds it.
     const QString holder = filesOn(server).value(0);
     QVERIFY2(holder == "news.html" || desk.user.seen.first().contains(holder), qPrintable(holder));
-    QVERIFY(server.fileContents(holder) == (published ? withItem(page) : page));
+    QVERIFY(server.fileContents(holder) == (published ? changed : page));
     QCOMPARE(filesOn(server), QStringList{holder});
     QVERIFY(!QDir(server.root()).exists(".news.html.newsadder-lock"));
     QVERIFY(visitor.reads > 0);
@@ -159,18 +175,21 @@ void TestReplace::anotherEditorPublishes_data()
     QTest::addColumn<QString>("downloadFrom");  // an address of its own for the same page, %1: port
     QTest::addColumn<bool>("tls");              // explicit TLS, the session reused on every data connection
     QTest::addColumn<QString>("otherLock");     // the other editor's lock folder when the send starts
+    QTest::addColumn<bool>("correcting");       // the page's item corrected instead of a new one sent
 
     // The other editor sends without a lock: the size and time check notices.
-    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << false << "";
-    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << false << "";
+    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << false << "" << false;
+    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << false << "" << false;
+    // Our correction is made again on the page as the other editor left it.
+    QTest::newRow("correction between our download and our upload") << "2" << true << 2 << "" << false << "" << true;
     QTest::newRow("page downloaded through another address")
-        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "";
+        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "" << false;
     // The new try downloads again after an upload on the same connection.
-    QTest::newRow("over TLS") << "2" << true << 2 << "" << true << "";
+    QTest::newRow("over TLS") << "2" << true << 2 << "" << true << "" << false;
     // The other editor's send holds the lock: ours waits for it, or gives up and sends nothing.
-    QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << false << "released";
-    QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << false << "held";
-    QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << false << "stale";
+    QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << false << "released" << false;
+    QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << false << "held" << false;
+    QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << false << "stale" << false;
 }
 
 void TestReplace::anotherEditorPublishes()
@@ -181,6 +200,7 @@ void TestReplace::anotherEditorPublishes()
     QFETCH(QString, downloadFrom);
     QFETCH(bool, tls);
     QFETCH(QString, otherLock);
+    QFETCH(bool, correcting);
 
     WorkDir dir;
     const QStringList args{"--change-after-downloads", changedAfter, "--require-session-reuse"};
@@ -188,7 +208,9 @@ void TestReplace::anotherEditorPublishes()
     FtpServer plainServer(args.mid(0, 2));
     FtpServer &server = tls ? tlsServer : plainServer;
     QVERIFY(server.start());
-    server.putFile("news.html", Page);
+    const QByteArray start = correcting ? withItem(Page) : Page;
+    const QByteArray fixedItem = "\n \nfixed<br>\n \n<br>05/12/2026 18:48<br><br>";
+    server.putFile("news.html", start);
     const QByteArray othersItem = "<p>another editor's item " + changedAfter.toLatin1() + "</p>";
     const QString lock = QDir(server.root()).filePath(".news.html.newsadder-lock");
     if (!otherLock.isEmpty())
@@ -209,17 +231,22 @@ void TestReplace::anotherEditorPublishes()
         access.downloadAddress = downloadFrom.arg(server.port());
     ScriptedPublisher desk(access);
 
-    desk.sendUsualItem();
+    if (correcting)
+        desk.publisher.correct(publishedItems(start).items.value(0), "fixed", UsualDate);
+    else
+        desk.sendUsualItem();
 
-    const QString expected = otherLock == "held" ? SomeoneElsePublishing : published ? Uploaded : UploadFailed;
+    const QString done = correcting ? Corrected : Uploaded;
+    const QString expected = otherLock == "held" ? SomeoneElsePublishing : published ? done : UploadFailed;
     QVERIFY2(sameMessages(desk.user.seen, {expected}), qPrintable(desk.user.seen.join(" | ")));
     const QByteArray onServer = server.fileContents("news.html");
-    QByteArray others = Page;
+    QByteArray others = start;
     for (const QString &download : changedAfter.split(',', Qt::SkipEmptyParts))
         others = withItem(others, "<p>another editor's item " + download.toLatin1() + "</p>");
     if (otherLock == "released")
         others = withItem(others, othersItem);
-    QCOMPARE(onServer, published ? withItem(others) : others);
+    const QByteArray ours = correcting ? QByteArray(others).replace(WorkedItem, fixedItem) : withItem(others);
+    QCOMPARE(onServer, published ? ours : others);
     QCOMPARE(server.commandCount("STOR"), uploads);
     QCOMPARE(filesOn(server), QStringList{"news.html"});
     // Our lock is gone; another's stays.
@@ -227,7 +254,7 @@ void TestReplace::anotherEditorPublishes()
     // The automatic backup is the page as the send first found it, once it had the lock.
     QCOMPARE(backupsIn(dir).size(), otherLock == "held" ? 0 : 1);
     if (otherLock != "held")
-        QCOMPARE(readFile(backupsIn(dir).first()), otherLock == "released" ? others : Page);
+        QCOMPARE(readFile(backupsIn(dir).first()), otherLock == "released" ? others : start);
 }
 
 void TestReplace::pageModeKept_data()

@@ -38,6 +38,23 @@ static QByteArray withItem(QByteArray page, const QByteArray &item = WorkedItem)
 }
 
 // Everything in the server's folder, hidden files too: temporary and set-aside copies show up here.
+// A row named "correction…" corrects the page's item to this instead of sending a new one.
+static const QByteArray FixedItem("\n \nfixed<br>\n \n<br>05/12/2026 18:48<br><br>");
+
+static bool correcting()
+{
+    return QByteArray(QTest::currentDataTag()).startsWith("correction");
+}
+
+// The usual item sent, or the page's item corrected.
+static void changePage(ScriptedPublisher &desk, const QByteArray &page)
+{
+    if (correcting())
+        desk.publisher.correct(publishedItems(page).items.value(0), "fixed", UsualDate);
+    else
+        desk.sendUsualItem();
+}
+
 static QStringList filesOn(const TestServer &server)
 {
     return QDir(server.root()).entryList(QDir::Files | QDir::Hidden);
@@ -97,28 +114,24 @@ void TestReplace::pageWholeOrUntouched_data()
     QTest::addColumn<bool>("published");
     QTest::addColumn<QString>("words");       // in the failure message
     QTest::addColumn<int>("missingAllowed");  // commands after which the server found no page
-    QTest::addColumn<bool>("correcting");     // the page's item corrected instead of a new one sent
 
-    QTest::newRow("ordinary server") << QStringList() << true << "" << 0 << false;
+    QTest::newRow("ordinary server") << QStringList() << true << "" << 0;
     // The page is away only between the two renames: while the second one's RNFR and RNTO run.
-    QTest::newRow("rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2 << false;
-    QTest::newRow("connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0 << false;
-    QTest::newRow("server keeps only a part") << QStringList{"--truncate-uploads", "1"} << false << "байт" << 0 << false;
-    QTest::newRow("correction, rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2
-                                                              << true;
-    QTest::newRow("correction, connection lost mid-upload")
-        << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0 << true;
+    QTest::newRow("rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2;
+    QTest::newRow("connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0;
+    QTest::newRow("server keeps only a part") << QStringList{"--truncate-uploads", "1"} << false << "байт" << 0;
+    QTest::newRow("correction, rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2;
+    QTest::newRow("correction, connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0;
     // The renames counted: onto the page (refused), the page aside, the new one in, the old one back.
     const QStringList aside{"--refuse-rename-over"};
-    QTest::newRow("set aside, renaming in refused") << aside + QStringList{"--refuse-rename", "3"} << false << ""
-                                                    << 4 << false;
+    QTest::newRow("set aside, renaming in refused") << aside + QStringList{"--refuse-rename", "3"} << false << "" << 4;
     // Put back on a fresh connection.
     QTest::newRow("set aside, server silent at renaming in")
-        << aside + QStringList{"--stall-rename", "3"} << false << StoppedAnswering << 8 << false;
+        << aside + QStringList{"--stall-rename", "3"} << false << StoppedAnswering << 8;
     QTest::newRow("set aside, putting back refused too")
-        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99 << false;
+        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99;
     QTest::newRow("correction, set aside, putting back refused too")
-        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99 << true;
+        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99;
 }
 
 void TestReplace::pageWholeOrUntouched()
@@ -127,28 +140,22 @@ void TestReplace::pageWholeOrUntouched()
     QFETCH(bool, published);
     QFETCH(QString, words);
     QFETCH(int, missingAllowed);
-    QFETCH(bool, correcting);
 
     WorkDir dir;
     FtpServer server(serverArgs + QStringList{"--watch", "news.html"});
     QVERIFY(server.start());
-    const QByteArray fixedItem = "\n \nfixed<br>\n \n<br>05/12/2026 18:48<br><br>";
-    const QByteArray page = correcting ? withItem(largePage()) : largePage();
-    const QByteArray changed = correcting ? withItem(largePage(), fixedItem) : withItem(page);
+    const QByteArray page = correcting() ? withItem(largePage()) : largePage();
+    const QByteArray changed = correcting() ? withItem(largePage(), FixedItem) : withItem(page);
     server.putFile("news.html", page);
     ServerAccess access = accessTo(server);
     access.idleTimeout = 3000;
     ScriptedPublisher desk(access);
     PageReader visitor(QDir(server.root()).filePath("news.html"), {page, changed});
 
-    if (correcting)
-        desk.publisher.correct(publishedItems(page).items.value(0), "fixed", UsualDate);
-    else
-        desk.sendUsualItem();
+    changePage(desk, page);
     visitor.stop();
 
-    const QString done = correcting ? Corrected : Uploaded;
-    QVERIFY2(sameMessages(desk.user.seen, {published ? done : UploadFailed}),
+    QVERIFY2(sameMessages(desk.user.seen, {published ? (correcting() ? Corrected : Uploaded) : UploadFailed}),
              qPrintable(desk.user.seen.join(" | ")));
     QVERIFY2(desk.user.seen.first().contains(words), qPrintable(desk.user.seen.first()));
     // Where the page could not be put back, the message names the file that holds it.
@@ -177,21 +184,20 @@ void TestReplace::anotherEditorPublishes_data()
     QTest::addColumn<QString>("downloadFrom");  // an address of its own for the same page, %1: port
     QTest::addColumn<bool>("tls");              // explicit TLS, the session reused on every data connection
     QTest::addColumn<QString>("otherLock");     // the other editor's lock folder when the send starts
-    QTest::addColumn<bool>("correcting");       // the page's item corrected instead of a new one sent
 
     // The other editor sends without a lock: the size and time check notices.
-    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << false << "" << false;
-    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << false << "" << false;
+    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << false << "";
+    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << false << "";
     // Our correction is made again on the page as the other editor left it.
-    QTest::newRow("correction between our download and our upload") << "2" << true << 2 << "" << false << "" << true;
+    QTest::newRow("correction between our download and our upload") << "2" << true << 2 << "" << false << "";
     QTest::newRow("page downloaded through another address")
-        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "" << false;
+        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "";
     // The new try downloads again after an upload on the same connection.
-    QTest::newRow("over TLS") << "2" << true << 2 << "" << true << "" << false;
+    QTest::newRow("over TLS") << "2" << true << 2 << "" << true << "";
     // The other editor's send holds the lock: ours waits for it, or gives up and sends nothing.
-    QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << false << "released" << false;
-    QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << false << "held" << false;
-    QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << false << "stale" << false;
+    QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << false << "released";
+    QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << false << "held";
+    QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << false << "stale";
 }
 
 void TestReplace::anotherEditorPublishes()
@@ -202,7 +208,6 @@ void TestReplace::anotherEditorPublishes()
     QFETCH(QString, downloadFrom);
     QFETCH(bool, tls);
     QFETCH(QString, otherLock);
-    QFETCH(bool, correcting);
 
     WorkDir dir;
     const QStringList args{"--change-after-downloads", changedAfter, "--require-session-reuse"};
@@ -210,8 +215,7 @@ void TestReplace::anotherEditorPublishes()
     FtpServer plainServer(args.mid(0, 2));
     FtpServer &server = tls ? tlsServer : plainServer;
     QVERIFY(server.start());
-    const QByteArray start = correcting ? withItem(Page) : Page;
-    const QByteArray fixedItem = "\n \nfixed<br>\n \n<br>05/12/2026 18:48<br><br>";
+    const QByteArray start = correcting() ? withItem(Page) : Page;
     server.putFile("news.html", start);
     const QByteArray othersItem = "<p>another editor's item " + changedAfter.toLatin1() + "</p>";
     const QString lock = QDir(server.root()).filePath(".news.html.newsadder-lock");
@@ -233,12 +237,9 @@ void TestReplace::anotherEditorPublishes()
         access.downloadAddress = downloadFrom.arg(server.port());
     ScriptedPublisher desk(access);
 
-    if (correcting)
-        desk.publisher.correct(publishedItems(start).items.value(0), "fixed", UsualDate);
-    else
-        desk.sendUsualItem();
+    changePage(desk, start);
 
-    const QString done = correcting ? Corrected : Uploaded;
+    const QString done = correcting() ? Corrected : Uploaded;
     const QString expected = otherLock == "held" ? SomeoneElsePublishing : published ? done : UploadFailed;
     QVERIFY2(sameMessages(desk.user.seen, {expected}), qPrintable(desk.user.seen.join(" | ")));
     const QByteArray onServer = server.fileContents("news.html");
@@ -247,7 +248,7 @@ void TestReplace::anotherEditorPublishes()
         others = withItem(others, "<p>another editor's item " + download.toLatin1() + "</p>");
     if (otherLock == "released")
         others = withItem(others, othersItem);
-    const QByteArray ours = correcting ? QByteArray(others).replace(WorkedItem, fixedItem) : withItem(others);
+    const QByteArray ours = correcting() ? QByteArray(others).replace(WorkedItem, FixedItem) : withItem(others);
     QCOMPARE(onServer, published ? ours : others);
     QCOMPARE(server.commandCount("STOR"), uploads);
     QCOMPARE(filesOn(server), QStringList{"news.html"});

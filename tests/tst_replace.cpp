@@ -8,6 +8,7 @@
 #include "ftpsserver.h"
 #include "messages.h"
 #include "newspages.h"
+#include "publisheditems.h"
 #include "scripteduser.h"
 #include "sftpserver.h"
 #include "workdir.h"
@@ -37,6 +38,23 @@ static QByteArray withItem(QByteArray page, const QByteArray &item = WorkedItem)
 }
 
 // Everything in the server's folder, hidden files too: temporary and set-aside copies show up here.
+// A row named "correction…" corrects the page's item to this instead of sending a new one.
+static const QByteArray FixedItem("\n \nfixed<br>\n \n<br>05/12/2026 18:48<br><br>");
+
+static bool correcting()
+{
+    return QByteArray(QTest::currentDataTag()).startsWith("correction");
+}
+
+// The usual item sent, or the page's item corrected.
+static void changePage(ScriptedPublisher &desk, const QByteArray &page)
+{
+    if (correcting())
+        desk.publisher.correct(publishedItems(page).items.value(0), "fixed", UsualDate);
+    else
+        desk.sendUsualItem();
+}
+
 static QStringList filesOn(const TestServer &server)
 {
     return QDir(server.root()).entryList(QDir::Files | QDir::Hidden);
@@ -102,6 +120,8 @@ void TestReplace::pageWholeOrUntouched_data()
     QTest::newRow("rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2;
     QTest::newRow("connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0;
     QTest::newRow("server keeps only a part") << QStringList{"--truncate-uploads", "1"} << false << "байт" << 0;
+    QTest::newRow("correction, rename onto the page refused") << QStringList{"--refuse-rename-over"} << true << "" << 2;
+    QTest::newRow("correction, connection lost mid-upload") << QStringList{"--drop-uploads-midway", "1"} << false << "" << 0;
     // The renames counted: onto the page (refused), the page aside, the new one in, the old one back.
     const QStringList aside{"--refuse-rename-over"};
     QTest::newRow("set aside, renaming in refused") << aside + QStringList{"--refuse-rename", "3"} << false << "" << 4;
@@ -109,6 +129,8 @@ void TestReplace::pageWholeOrUntouched_data()
     QTest::newRow("set aside, server silent at renaming in")
         << aside + QStringList{"--stall-rename", "3"} << false << StoppedAnswering << 8;
     QTest::newRow("set aside, putting back refused too")
+        << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99;
+    QTest::newRow("correction, set aside, putting back refused too")
         << aside + QStringList{"--refuse-rename", "3,4"} << false << "нет по её адресу" << 99;
 }
 
@@ -122,23 +144,24 @@ void TestReplace::pageWholeOrUntouched()
     WorkDir dir;
     FtpServer server(serverArgs + QStringList{"--watch", "news.html"});
     QVERIFY(server.start());
-    const QByteArray page = largePage();
+    const QByteArray page = correcting() ? withItem(largePage()) : largePage();
+    const QByteArray changed = correcting() ? withItem(largePage(), FixedItem) : withItem(page);
     server.putFile("news.html", page);
     ServerAccess access = accessTo(server);
     access.idleTimeout = 3000;
     ScriptedPublisher desk(access);
-    PageReader visitor(QDir(server.root()).filePath("news.html"), {page, withItem(page)});
+    PageReader visitor(QDir(server.root()).filePath("news.html"), {page, changed});
 
-    desk.sendUsualItem();
+    changePage(desk, page);
     visitor.stop();
 
-    QVERIFY2(sameMessages(desk.user.seen, {published ? Uploaded : UploadFailed}),
+    QVERIFY2(sameMessages(desk.user.seen, {published ? (correcting() ? Corrected : Uploaded) : UploadFailed}),
              qPrintable(desk.user.seen.join(" | ")));
     QVERIFY2(desk.user.seen.first().contains(words), qPrintable(desk.user.seen.first()));
     // Where the page could not be put back, the message names the file that holds it.
     const QString holder = filesOn(server).value(0);
     QVERIFY2(holder == "news.html" || desk.user.seen.first().contains(holder), qPrintable(holder));
-    QVERIFY(server.fileContents(holder) == (published ? withItem(page) : page));
+    QVERIFY(server.fileContents(holder) == (published ? changed : page));
     QCOMPARE(filesOn(server), QStringList{holder});
     QVERIFY(!QDir(server.root()).exists(".news.html.newsadder-lock"));
     QVERIFY(visitor.reads > 0);
@@ -165,6 +188,8 @@ void TestReplace::anotherEditorPublishes_data()
     // The other editor sends without a lock: the size and time check notices.
     QTest::newRow("between our download and our upload") << "1" << true << 2 << "" << false << "";
     QTest::newRow("before each of three tries") << "1,2,3" << false << 3 << "" << false << "";
+    // Our correction is made again on the page as the other editor left it.
+    QTest::newRow("correction between our download and our upload") << "1" << true << 2 << "" << false << "";
     QTest::newRow("page downloaded through another address")
         << "1" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "";
     // The new try downloads again after an upload on the same connection.
@@ -192,7 +217,8 @@ void TestReplace::anotherEditorPublishes()
     FtpServer plainServer(args.mid(0, 2));
     FtpServer &server = tls ? tlsServer : plainServer;
     QVERIFY(server.start());
-    server.putFile("news.html", Page);
+    const QByteArray start = correcting() ? withItem(Page) : Page;
+    server.putFile("news.html", start);
     const QByteArray othersItem = "<p>another editor's item " + changedAfter.toLatin1() + "</p>";
     const QString lock = QDir(server.root()).filePath(".news.html.newsadder-lock");
     if (otherLock == "released" || otherLock == "held" || otherLock == "stale")
@@ -221,12 +247,13 @@ void TestReplace::anotherEditorPublishes()
         };
     }
 
-    desk.sendUsualItem();
+    changePage(desk, start);
 
-    const QString expected = otherLock == "held" ? SomeoneElsePublishing : published ? Uploaded : UploadFailed;
+    const QString done = correcting() ? Corrected : Uploaded;
+    const QString expected = otherLock == "held" ? SomeoneElsePublishing : published ? done : UploadFailed;
     QVERIFY2(sameMessages(desk.user.seen, {expected}), qPrintable(desk.user.seen.join(" | ")));
     const QByteArray onServer = server.fileContents("news.html");
-    QByteArray others = Page;
+    QByteArray others = start;
     for (const QString &download : changedAfter.split(',', Qt::SkipEmptyParts))
         others = withItem(others, "<p>another editor's item " + download.toLatin1() + "</p>");
     if (otherLock == "released")
@@ -235,7 +262,8 @@ void TestReplace::anotherEditorPublishes()
         QCOMPARE(other.user.seen, (QStringList{RepeatQuestion, Uploaded}));
         others = withItem(others);
     }
-    QCOMPARE(onServer, published ? withItem(others) : others);
+    const QByteArray ours = correcting() ? QByteArray(others).replace(WorkedItem, FixedItem) : withItem(others);
+    QCOMPARE(onServer, published ? ours : others);
     QCOMPARE(server.commandCount("STOR"), uploads);
     QCOMPARE(filesOn(server), QStringList{"news.html"});
     // Our lock is gone; another's stays.
@@ -243,7 +271,7 @@ void TestReplace::anotherEditorPublishes()
     // The automatic backup is the page as the send first found it, once it had the lock.
     QCOMPARE(backupsIn(dir).size(), otherLock == "held" ? 0 : otherLock == "after ours" ? 2 : 1);
     if (otherLock != "held")
-        QCOMPARE(readFile(backupsIn(dir).first()), otherLock == "released" ? others : Page);
+        QCOMPARE(readFile(backupsIn(dir).first()), otherLock == "released" ? others : start);
 }
 
 void TestReplace::pageModeKept_data()

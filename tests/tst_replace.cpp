@@ -3,6 +3,8 @@
 // whole, no editor's item is lost, and a send logs in once.
 #include "filebytes.h"
 #include "transfer/filemode.h"
+#include "transfer/remoteaddress.h"
+#include "transfer/servercommands.h"
 #include "ftpsserver.h"
 #include "messages.h"
 #include "newspages.h"
@@ -161,15 +163,17 @@ void TestReplace::anotherEditorPublishes_data()
     QTest::addColumn<QString>("otherLock");     // the other editor's lock folder when the send starts
 
     // The other editor sends without a lock: the size and time check notices.
-    QTest::newRow("between our download and our upload") << "2" << true << 2 << "" << false << "";
-    QTest::newRow("before each of three tries") << "2,3,4" << false << 3 << "" << false << "";
+    QTest::newRow("between our download and our upload") << "1" << true << 2 << "" << false << "";
+    QTest::newRow("before each of three tries") << "1,2,3" << false << 3 << "" << false << "";
     QTest::newRow("page downloaded through another address")
-        << "2" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "";
+        << "1" << true << 2 << "ftp://editor:secret@127.0.0.1:%1/news.html" << false << "";
     // The new try downloads again after an upload on the same connection.
-    QTest::newRow("over TLS") << "2" << true << 2 << "" << true << "";
+    QTest::newRow("over TLS") << "1" << true << 2 << "" << true << "";
     // The other editor's send holds the lock: ours waits for it, or gives up and sends nothing.
     QTest::newRow("other send ends while we wait") << "" << true << 1 << "" << false << "released";
     QTest::newRow("other send outlasts the wait") << "" << false << 0 << "" << false << "held";
+    // Our lock is gone before our success is told: theirs goes through while our message is open.
+    QTest::newRow("other sends while our message is open") << "" << true << 2 << "" << false << "after ours";
     QTest::newRow("lock left behind long ago") << "" << true << 1 << "" << false << "stale";
 }
 
@@ -191,7 +195,7 @@ void TestReplace::anotherEditorPublishes()
     server.putFile("news.html", Page);
     const QByteArray othersItem = "<p>another editor's item " + changedAfter.toLatin1() + "</p>";
     const QString lock = QDir(server.root()).filePath(".news.html.newsadder-lock");
-    if (!otherLock.isEmpty())
+    if (otherLock == "released" || otherLock == "held" || otherLock == "stale")
         QVERIFY(QDir().mkdir(lock));
     if (otherLock == "stale")
         QCOMPARE(QProcess::execute("touch", {"-d", "10 minutes ago", lock}), 0);
@@ -204,10 +208,18 @@ void TestReplace::anotherEditorPublishes()
     ServerAccess access = accessTo(server);
     if (tls)
         access.caCertFile = tlsServer.certificatePath();
-    access.lockWait = otherLock == "held" ? 1500 : 20000;
+    access.lockWait = otherLock == "held" || otherLock == "after ours" ? 1500 : 20000;
     if (!downloadFrom.isEmpty())
         access.downloadAddress = downloadFrom.arg(server.port());
     ScriptedPublisher desk(access);
+    ScriptedPublisher other(access);
+    other.user.answer(true);  // the same item again
+    if (otherLock == "after ours") {
+        desk.user.whileShown = [&](const QString &text) {
+            if (text == Uploaded)
+                other.sendUsualItem();
+        };
+    }
 
     desk.sendUsualItem();
 
@@ -219,13 +231,17 @@ void TestReplace::anotherEditorPublishes()
         others = withItem(others, "<p>another editor's item " + download.toLatin1() + "</p>");
     if (otherLock == "released")
         others = withItem(others, othersItem);
+    if (otherLock == "after ours") {
+        QCOMPARE(other.user.seen, (QStringList{RepeatQuestion, Uploaded}));
+        others = withItem(others);
+    }
     QCOMPARE(onServer, published ? withItem(others) : others);
     QCOMPARE(server.commandCount("STOR"), uploads);
     QCOMPARE(filesOn(server), QStringList{"news.html"});
     // Our lock is gone; another's stays.
     QCOMPARE(QDir(lock).exists(), otherLock == "held");
     // The automatic backup is the page as the send first found it, once it had the lock.
-    QCOMPARE(backupsIn(dir).size(), otherLock == "held" ? 0 : 1);
+    QCOMPARE(backupsIn(dir).size(), otherLock == "held" ? 0 : otherLock == "after ours" ? 2 : 1);
     if (otherLock != "held")
         QCOMPARE(readFile(backupsIn(dir).first()), otherLock == "released" ? others : Page);
 }
@@ -236,19 +252,30 @@ void TestReplace::pageModeKept_data()
     QTest::addColumn<QStringList>("serverArgs");
     QTest::addColumn<int>("mode");  // the page's, before and after
     QTest::addColumn<bool>("restore");
+    QTest::addColumn<int>("commands");     // FTP commands the send takes, 0: not counted
+    QTest::addColumn<int>("connections");  // data connections among them
 
     // The server makes every new file 0600, as vsftpd does by default.
     const QStringList strict{"--umask", "077"};
     for (const bool overSsh : {false, true}) {
         const char *name = overSsh ? "SFTP" : "FTP";
-        QTest::addRow("%s, 0644", name) << overSsh << strict << 0644 << false;
-        QTest::addRow("%s, 0664, restore", name) << overSsh << strict << 0664 << true;
+        // USER PASS PWD MKD, OPTS MLST (the mode with the size and time), EPSV TYPE RETR, EPSV STOR,
+        // MLST of both files, SITE CHMOD, RNFR RNTO, RMD QUIT.
+        QTest::addRow("%s, 0644", name) << overSsh << strict << 0644 << false << (overSsh ? 0 : 18) << 2;
+        QTest::addRow("%s, 0664, restore", name) << overSsh << strict << 0664 << true << 0 << 0;
         // Nothing to set the mode with: the page is written over in place.
-        QTest::addRow("%s, modes not changeable", name) << overSsh << strict + QStringList{"--no-chmod"} << 0644 << false;
+        QTest::addRow("%s, modes not changeable", name) << overSsh << strict + QStringList{"--no-chmod"} << 0644 << false
+                                                        << 0 << 0;
     }
-    QTest::newRow("FTP, mode in MLST") << false << strict + QStringList{"--mlst-mode"} << 0604 << false;
+    // The mode without OPTS MLST; no SITE CHMOD where the new file has it already.
+    QTest::newRow("FTP, mode in MLST") << false << strict + QStringList{"--mlst-mode"} << 0604 << false << 18 << 2;
+    QTest::newRow("FTP, same mode") << false << QStringList() << 0644 << false << 17 << 2;
     QTest::newRow("FTP, rename onto the page refused") << false << strict + QStringList{"--refuse-rename-over"} << 0664
-                                                       << false;
+                                                       << false << 0 << 0;
+    // As vsftpd: SIZE and MDTM before the download, a LIST for sizes and modes and MDTM after the upload.
+    QTest::newRow("FTP without MLST") << false << strict + QStringList{"--no-mlst"} << 0644 << false << 22 << 3;
+    QTest::newRow("FTP, OPTS MLST refused") << false << strict + QStringList{"--no-mlst-options"} << 0644 << false
+                                            << 21 << 3;
 }
 
 void TestReplace::pageModeKept()
@@ -257,6 +284,8 @@ void TestReplace::pageModeKept()
     QFETCH(QStringList, serverArgs);
     QFETCH(int, mode);
     QFETCH(bool, restore);
+    QFETCH(int, commands);
+    QFETCH(int, connections);
 
     WorkDir dir;
     std::unique_ptr<TestServer> server;
@@ -287,6 +316,11 @@ void TestReplace::pageModeKept()
     const int logins = overSsh ? static_cast<SftpServer &>(*server).logCount("login editor accepted")
                                : static_cast<FtpServer &>(*server).commandCount("USER");
     QCOMPARE(logins, 1);
+    if (commands > 0) {
+        const QStringList sent = static_cast<FtpServer &>(*server).commands();
+        QVERIFY2(sent.size() == commands, qPrintable(sent.join(' ')));
+        QCOMPARE(sent.count("EPSV") + sent.count("PASV"), connections);
+    }
 }
 
 void TestReplace::modeAsServersShowIt_data()
@@ -318,7 +352,7 @@ void TestReplace::modeAsServersShowIt()
     const bool facts = text.contains(";");
     QCOMPARE(facts ? modeInFacts(text) : modeInListing(text.toUtf8(), "news.html"), mode);
     if (mode >= 0)
-        QCOMPARE(modeText(mode), QString::number(mode, 8));
+        QCOMPARE(chmodCommand(*schemeInfo("ftp"), "news.html", mode), "SITE CHMOD " + QString::number(mode, 8) + " news.html");
 }
 
 void TestReplace::refusedAddresses_data()
